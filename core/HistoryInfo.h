@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/ApplVersion.h"
+
+#include <QJsonObject>
+
+// One recent-use entry: the project file that an editor version was started on, and when.
+class HistoryInfo : public ApplVersion
+{
+public:
+    explicit HistoryInfo(QObject* parent = nullptr);
+    HistoryInfo(const QString& applType, const QString& edition, const QString& version,
+        const QString& openFilePath, QObject* parent = nullptr);
+    // *error is set when type, edition, version, time stamp or file path is missing.
+    HistoryInfo(const QJsonObject& object, bool* error, QObject* parent = nullptr);
+    HistoryInfo(const HistoryInfo& other);
+    HistoryInfo& operator=(const HistoryInfo& other);
+    ~HistoryInfo() override;
+
+    QJsonObject toJson() const;
+
+    int getSerialNo() const { return serialNo; }
+    void setSerialNo(int value) { serialNo = value; }
+    QString getTimestamp() const { return timestamp; }
+    void setTimestamp(const QString& value) { timestamp = value; }
+    QString getOpenFilePath() const { return openFilePath; }
+
+protected:
+    int serialNo = 0;
+    QString timestamp;
+    QString openFilePath;
+};

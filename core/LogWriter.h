@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/TextFileWriter.h"
+
+// The launcher log: one time-stamped line per message, appended; a line that cannot be written
+// is lost silently.
+class LogWriter : public TextFileWriter
+{
+public:
+    LogWriter();
+    ~LogWriter() override;
+
+    void setLogFile(const QString& folder, const QString& name);
+    void writeLog(const QString& message);
+};

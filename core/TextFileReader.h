@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/BaseObject.h"
+
+#include <QString>
+
+// Reads a whole text file (UTF-8, or the encoding of its byte-order mark).
+class TextFileReader : public BaseObject
+{
+public:
+    explicit TextFileReader(QString filePath);
+
+    bool fileExists();
+    bool read();
+    QString getContents() const { return contents; }
+
+protected:
+    QString filePath;
+    QString contents;
+};

@@ -1,0 +1,68 @@
+#include "TextFileWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+TextFileWriter::TextFileWriter() = default;
+
+TextFileWriter::TextFileWriter(const QString& filePath)
+    : filePath(filePath)
+{
+}
+
+TextFileWriter::~TextFileWriter() = default;
+
+void TextFileWriter::setFilePath(const QString& path)
+{
+    filePath = path;
+}
+
+bool TextFileWriter::createFile(const QString& text)
+{
+    if (filePath.isEmpty())
+        return false;
+    // The rename would replace a file that the user made read-only; opening it would not.
+    QSaveFile file(filePath);
+    if (isReadOnly() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        errorMessage = QStringLiteral("Failed to open new file: %1").arg(filePath);
+        return false;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    stream << text;
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !file.commit()) {
+        errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
+        return false;
+    }
+    return true;
+}
+
+bool TextFileWriter::updateFile(const QString& text)
+{
+    if (isReadOnly())
+        return false;
+    return createFile(text);
+}
+
+bool TextFileWriter::appendFile(const QString& text)
+{
+    if (filePath.isEmpty())
+        return false;
+    QFile file(filePath);
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    stream << text;
+    stream.flush();
+    return true;
+}
+
+bool TextFileWriter::isReadOnly() const
+{
+    // The owner's write bit, not access(): the superuser may write anything, but a file marked
+    // read-only still stays as it is.
+    return QFile::exists(filePath) && !(QFile::permissions(filePath) & QFileDevice::WriteOwner);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The program's settings: each has a value compiled in by the build and may be overridden by an
+// environment variable of the same name (an empty variable means the compiled value).
+class PlatformSettings
+{
+public:
+    static QString updateHost();
+    static QString siteHost();
+    static QString trustedKeysPath();
+    static QString registryDir();
+    // A build setting only; it is not read from the environment.
+    static QString targetSystemName();
+
+private:
+    static QString value(const char* name, const QString& compiled);
+};

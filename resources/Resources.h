@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the compiled-in resource collections; safe to call more than once.
+void initResources();

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the demo need (only when one is
+# missing), then configures and builds into build/ (or the folder given as $ZARMOT_BUILD_DIR,
+# with extra CMake options in $ZARMOT_CMAKE_OPTIONS). Quiet when there is nothing to do.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${ZARMOT_BUILD_DIR:-$root/build}
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev libqt5svg5-dev
+    libquazip1-qt5-dev libssl-dev openssl libbenchmark-dev
+    xvfb xauth xdotool x11-utils imagemagick
+    fonts-ipafont-gothic fonts-dejavu-core
+    python3 curl zip unzip procps
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+fi
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+    # shellcheck disable=SC2086
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        ${ZARMOT_CMAKE_OPTIONS:-} >/dev/null
+fi
+if ! output=$(ninja -C "$build_dir" --quiet 2>&1); then
+    printf '%s\n' "$output"
+    exit 1
+fi
+printf '%s\n' "$output" | grep -v -e '^ninja: no work to do\.$' -e '^ninja: Entering directory' || true

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite twice: on the normal build in build/, then on
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/. Fails when either
+# run fails.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+bash "$root/scripts/setup.sh" || exit 1
+ZARMOT_BUILD_DIR="$root/build-asan" \
+ZARMOT_CMAKE_OPTIONS="-DZARMOT_SANITIZE=ON -DZARMOT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" \
+    bash "$root/scripts/setup.sh" || exit 1
+
+runtime_dir=$(mktemp -d)
+chmod 0700 "$runtime_dir"
+trap 'rm -rf "$runtime_dir"' EXIT
+export XDG_RUNTIME_DIR=$runtime_dir
+export QT_QPA_PLATFORM=offscreen
+export QT_FONT_DPI=96
+
+jobs=$(nproc)
+status=0
+
+echo "== Test suite (build/)"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs" || status=1
+
+echo "== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+# Leaks inside the toolkit's own libraries are not ours to mend; every other report fails the run.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan-toolkit.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" || status=1
+
+exit $status

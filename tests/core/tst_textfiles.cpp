@@ -1,0 +1,313 @@
+#include "core/JsonFileReader.h"
+#include "core/LogWriter.h"
+#include "core/TextFileReader.h"
+#include "core/TextFileWriter.h"
+#include "core/Utility.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class TestTextFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void readsContents_data();
+    void readsContents();
+    void readFailures_data();
+    void readFailures();
+    void parsesJson_data();
+    void parsesJson();
+
+    void createsAndReplacesFile();
+    void createWithEmptyPathSetsNoText();
+    void createRefusesReadOnlyFile();
+    void updateLeavesReadOnlyFileWithoutText();
+    void failedReplaceKeepsOldFileWhole();
+    void writesUtf8WhateverTheLocale();
+    void appendsAndCreates();
+
+    void logLineFormat();
+    void logIntoMissingFolderIsLost();
+
+    void majorMinor_data();
+    void majorMinor();
+    void comparesMajorMinorAsText_data();
+    void comparesMajorMinorAsText();
+    void zeroPadding_data();
+    void zeroPadding();
+    void fileNameOfPath();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+
+    QScopedPointer<QTemporaryDir> dir;
+};
+
+void TestTextFiles::init()
+{
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+}
+
+QString TestTextFiles::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+
+void TestTextFiles::readsContents_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("line end only") << QByteArray("\n") << QStringLiteral("\n");
+    QTest::newRow("utf-8") << QByteArray("\xe3\x83\x97\xe3\x83\xad/a.zrm") << QStringLiteral("プロ/a.zrm");
+    QTest::newRow("utf-8 bom") << QByteArray("\xef\xbb\xbf{}") << QStringLiteral("{}");
+    QTest::newRow("utf-16 bom") << QByteArray("\xff\xfe{\0}\0", 6) << QStringLiteral("{}");
+    QTest::newRow("crlf") << QByteArray("a\r\nb") << QStringLiteral("a\nb");
+}
+
+void TestTextFiles::readsContents()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    TextFileReader reader(write(QStringLiteral("f.txt"), bytes));
+    QVERIFY(reader.read());
+    QCOMPARE(reader.getContents(), expected);
+}
+
+void TestTextFiles::readFailures_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("missing") << false << QStringLiteral("File does not exist: %1");
+    QTest::newRow("blank") << true << QStringLiteral("Blank contents in file: %1");
+}
+
+void TestTextFiles::readFailures()
+{
+    QFETCH(bool, create);
+    QFETCH(QString, pattern);
+    const QString path = dir->filePath(QStringLiteral("f.txt"));
+    if (create)
+        write(QStringLiteral("f.txt"), QByteArray());
+    TextFileReader reader(path);
+    QVERIFY(!reader.read());
+    QCOMPARE(reader.getErrorMessage(), pattern.arg(path));
+    QVERIFY(reader.getContents().isEmpty());
+}
+
+void TestTextFiles::parsesJson_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("isArray");
+    QTest::newRow("object") << QByteArray("{\"a\": 1}") << true << false;
+    QTest::newRow("empty array") << QByteArray("[]") << true << true;
+    QTest::newRow("opening brace") << QByteArray("{") << false << false;
+    QTest::newRow("not json") << QByteArray("<html></html>") << false << false;
+}
+
+void TestTextFiles::parsesJson()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ok);
+    QFETCH(bool, isArray);
+    JsonFileReader reader(write(QStringLiteral("f.json"), bytes));
+    QCOMPARE(reader.read(), ok);
+    QCOMPARE(reader.document.isArray(), isArray);
+    if (ok)
+        return;
+    QVERIFY(reader.document.isNull());
+    const QRegularExpression text(
+        QStringLiteral("^Failed to parse JSON document: code\\[\\d+\\] message\\[.+\\]$"));
+    QVERIFY2(text.match(reader.getErrorMessage()).hasMatch(), qPrintable(reader.getErrorMessage()));
+}
+
+void TestTextFiles::createsAndReplacesFile()
+{
+    const QString path = dir->filePath(QStringLiteral("state.json"));
+    TextFileWriter writer(path);
+    QVERIFY(writer.createFile(QStringLiteral("first")));
+    QVERIFY(writer.updateFile(QStringLiteral("second")));
+    TextFileReader reader(path);
+    QVERIFY(reader.read());
+    QCOMPARE(reader.getContents(), QStringLiteral("second"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("state.json") });
+    QVERIFY(writer.getMessage().isEmpty());
+}
+
+void TestTextFiles::createWithEmptyPathSetsNoText()
+{
+    TextFileWriter writer;
+    QVERIFY(!writer.createFile(QStringLiteral("x")));
+    QVERIFY(!writer.updateFile(QStringLiteral("x")));
+    QVERIFY(!writer.appendFile(QStringLiteral("x")));
+    QVERIFY(writer.getMessage().isEmpty());
+    QVERIFY(writer.getErrorMessage().isEmpty());
+}
+
+void TestTextFiles::createRefusesReadOnlyFile()
+{
+    const QString path = write(QStringLiteral("ro.json"), "old");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    TextFileWriter writer(path);
+    QVERIFY(!writer.createFile(QStringLiteral("new")));
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to open new file: %1").arg(path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestTextFiles::updateLeavesReadOnlyFileWithoutText()
+{
+    const QString path = write(QStringLiteral("ro.json"), "old");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    TextFileWriter writer(path);
+    QVERIFY(!writer.updateFile(QStringLiteral("new")));
+    QVERIFY(writer.getErrorMessage().isEmpty());
+    TextFileReader reader(path);
+    QVERIFY(reader.read());
+    QCOMPARE(reader.getContents(), QStringLiteral("old"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestTextFiles::failedReplaceKeepsOldFileWhole()
+{
+    const QString path = dir->filePath(QStringLiteral("state.json"));
+    TextFileWriter writer(path);
+    QVERIFY(writer.createFile(QStringLiteral("precious")));
+    // A file-size limit makes the write fail part-way, as a full disk would, for any user.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writer.updateFile(QString(100000, QLatin1Char('x')));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!written);
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to write file: %1").arg(path));
+    TextFileReader reader(path);
+    QVERIFY(reader.read());
+    QCOMPARE(reader.getContents(), QStringLiteral("precious"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("state.json") });
+}
+
+void TestTextFiles::writesUtf8WhateverTheLocale()
+{
+    const QString path = dir->filePath(QStringLiteral("u.txt"));
+    TextFileWriter writer(path);
+    QVERIFY(writer.createFile(QStringLiteral("プロジェクト")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QStringLiteral("プロジェクト").toUtf8());
+}
+
+void TestTextFiles::appendsAndCreates()
+{
+    const QString path = dir->filePath(QStringLiteral("a.txt"));
+    TextFileWriter writer(path);
+    QVERIFY(writer.appendFile(QStringLiteral("one\n")));
+    QVERIFY(writer.appendFile(QStringLiteral("two\n")));
+    TextFileReader reader(path);
+    QVERIFY(reader.read());
+    QCOMPARE(reader.getContents(), QStringLiteral("one\ntwo\n"));
+}
+
+void TestTextFiles::logLineFormat()
+{
+    LogWriter log;
+    log.setLogFile(dir->path(), QStringLiteral("ZarmotLauncher"));
+    log.writeLog(QStringLiteral("Registry::x: value %1 and %2 stay"));
+    log.writeLog(QStringLiteral("second"));
+    TextFileReader reader(dir->filePath(QStringLiteral("ZarmotLauncher.log")));
+    QVERIFY(reader.read());
+    const QStringList lines = reader.getContents().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.last().isEmpty());
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2} "));
+    QVERIFY(stamp.match(lines.at(0)).hasMatch());
+    QCOMPARE(lines.at(0).mid(20), QStringLiteral("Registry::x: value %1 and %2 stay"));
+    QCOMPARE(lines.at(1).mid(20), QStringLiteral("second"));
+}
+
+void TestTextFiles::logIntoMissingFolderIsLost()
+{
+    LogWriter log;
+    log.setLogFile(dir->filePath(QStringLiteral("missing")), QStringLiteral("x"));
+    log.writeLog(QStringLiteral("lost"));
+    QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("missing/x.log"))));
+}
+
+void TestTextFiles::majorMinor_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("three parts") << "0.5.01" << "0.5";
+    QTest::newRow("one part") << "1" << "1";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("leading dot") << ".5" << ".5";
+    QTest::newRow("two parts") << "1.10" << "1.10";
+}
+
+void TestTextFiles::majorMinor()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, expected);
+    QCOMPARE(getMajorMinor(version), expected);
+}
+
+void TestTextFiles::comparesMajorMinorAsText_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("same major.minor") << "0.5.01" << "0.5.99" << 0;
+    QTest::newRow("newer minor") << "0.6.0" << "0.5.9" << 1;
+    QTest::newRow("textual, not numeric") << "0.10.0" << "0.9.0" << -1;
+    QTest::newRow("zero-padded differs") << "0.05" << "0.5" << -1;
+}
+
+void TestTextFiles::comparesMajorMinorAsText()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, expected);
+    QCOMPARE(compareMajorMinor(a, b), expected);
+}
+
+void TestTextFiles::zeroPadding_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("padded") << 12 << "00000012";
+    QTest::newRow("wider than width") << 123456789 << "123456789";
+}
+
+void TestTextFiles::zeroPadding()
+{
+    QFETCH(int, value);
+    QFETCH(QString, expected);
+    QCOMPARE(formatZeroPadded(value, 8), expected);
+}
+
+void TestTextFiles::fileNameOfPath()
+{
+    QCOMPARE(getFileName(QStringLiteral("C:/work/model.zrm")), QStringLiteral("model.zrm"));
+    QCOMPARE(getFileName(QStringLiteral("/home/u/a b.zrm")), QStringLiteral("a b.zrm"));
+}
+
+QTEST_GUILESS_MAIN(TestTextFiles)
+#include "tst_textfiles.moc"

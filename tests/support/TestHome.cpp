@@ -1,0 +1,51 @@
+#include "TestHome.h"
+
+#include <QDir>
+
+namespace {
+const char* const Variables[] = { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+    "ZARMOT_REGISTRY_DIR" };
+}
+
+TestHome::TestHome()
+{
+    for (int i = 0; i < 5; ++i)
+        savedVariables[i] = qgetenv(Variables[i]);
+    const QString root = dir.path();
+    qputenv("HOME", QFile::encodeName(root));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/.local/share")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/.config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/.cache")));
+    qputenv("ZARMOT_REGISTRY_DIR", QFile::encodeName(registryDir()));
+    QDir().mkpath(dataHome());
+}
+
+TestHome::~TestHome()
+{
+    for (int i = 0; i < 5; ++i) {
+        if (savedVariables[i].isNull())
+            qunsetenv(Variables[i]);
+        else
+            qputenv(Variables[i], savedVariables[i]);
+    }
+}
+
+QString TestHome::dataHome() const
+{
+    return dir.path() + QStringLiteral("/.local/share");
+}
+
+QString TestHome::launcherFolder() const
+{
+    return dataHome() + QStringLiteral("/Pelmar/ZarmotLauncher");
+}
+
+QString TestHome::makerFolder() const
+{
+    return dataHome() + QStringLiteral("/Pelmar");
+}
+
+QString TestHome::registryDir() const
+{
+    return dir.path() + QStringLiteral("/registry");
+}
