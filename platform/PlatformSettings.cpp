@@ -1,5 +1,6 @@
 #include "PlatformSettings.h"
 
+#include <QLocale>
 #include <QStandardPaths>
 
 QString PlatformSettings::updateHost()
@@ -26,6 +27,28 @@ QString PlatformSettings::registryDir()
 QString PlatformSettings::targetSystemName()
 {
     return QStringLiteral(ZARMOT_DEFAULT_TARGET_SYSTEM);
+}
+
+QString PlatformSettings::systemLocaleName()
+{
+    const QString name = QLocale::system().name();
+    return name == QLatin1String("C") ? QStringLiteral("en_US") : name;
+}
+
+QString PlatformSettings::makerDomainMarker()
+{
+    return QLatin1Char('.') + withoutLeftmostLabel(siteHost());
+}
+
+QString PlatformSettings::updateServerDomainMarker()
+{
+    const QString host = updateHost().section(QLatin1Char(':'), 0, 0);
+    return withoutLeftmostLabel(host);
+}
+
+QString PlatformSettings::withoutLeftmostLabel(const QString& host)
+{
+    return host.section(QLatin1Char('.'), 1);
 }
 
 QString PlatformSettings::value(const char* name, const QString& compiled)

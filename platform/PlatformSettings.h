@@ -13,7 +13,14 @@ public:
     static QString registryDir();
     // A build setting only; it is not read from the environment.
     static QString targetSystemName();
+    // The name of the system locale, "en_US" for the POSIX locale.
+    static QString systemLocaleName();
+    // Proxy bypass markers: the maker's domain with a leading dot (".pelmar.example") and the
+    // update server's domain ("pelmar.example"), derived from the two host settings.
+    static QString makerDomainMarker();
+    static QString updateServerDomainMarker();
 
 private:
     static QString value(const char* name, const QString& compiled);
+    static QString withoutLeftmostLabel(const QString& host);
 };
