@@ -9,7 +9,7 @@ const QString Launcher = QStringLiteral("launcher");
 const QString Editor = QStringLiteral("editor");
 const QString Release = QStringLiteral("release");
 const QString Inhouse = QStringLiteral("inhouse");
-}
+} // namespace
 
 ApplVersion::ApplVersion(QObject* parent)
     : QObject(parent)

@@ -32,8 +32,9 @@ EditorInfo::EditorInfo(
 EditorInfo::EditorInfo(bool compact, const QJsonObject& object, bool* error, QObject* parent)
     : ApplVersion(parent)
 {
-    const QString type = compact ? jsonText(object, QStringLiteral("appl_type"))
-                                 : jsonText(object, QStringLiteral("appl_type"), QStringLiteral("editor"));
+    const QString type = compact
+        ? jsonText(object, QStringLiteral("appl_type"))
+        : jsonText(object, QStringLiteral("appl_type"), QStringLiteral("editor"));
     const QString name = compact ? QString() : jsonText(object, QStringLiteral("applname"));
     setApplVersion(type, name, jsonText(object, QStringLiteral("edition")),
         jsonText(object, QStringLiteral("version")));

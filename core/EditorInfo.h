@@ -34,4 +34,5 @@ protected:
 };
 
 // The value of a JSON key when it is a non-empty string, else the fallback.
-QString jsonText(const QJsonObject& object, const QString& key, const QString& fallback = QString());
+QString jsonText(
+    const QJsonObject& object, const QString& key, const QString& fallback = QString());

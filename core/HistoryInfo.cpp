@@ -17,7 +17,7 @@ int wholeNumber(const QJsonValue& value)
         return 0;
     return static_cast<int>(number);
 }
-}
+} // namespace
 
 HistoryInfo::HistoryInfo(QObject* parent)
     : ApplVersion(parent)
@@ -41,8 +41,8 @@ HistoryInfo::HistoryInfo(const QJsonObject& object, bool* error, QObject* parent
     timestamp = jsonText(object, QStringLiteral("timestamp"));
     openFilePath = jsonText(object, QStringLiteral("openfilepath"));
     if (error) {
-        *error = applType.isEmpty() || edition.isEmpty() || version.isEmpty()
-            || timestamp.isEmpty() || openFilePath.isEmpty();
+        *error = applType.isEmpty() || edition.isEmpty() || version.isEmpty() || timestamp.isEmpty()
+            || openFilePath.isEmpty();
     }
 }
 

@@ -15,7 +15,8 @@ void ScreenInfo::emitSignalInstallationConfirmed()
     emit signalInstallationConfirmed();
 }
 
-void ScreenInfo::emitSignalUptodateVersionNoticed(bool updatingVersionFound, bool recentVersionFound)
+void ScreenInfo::emitSignalUptodateVersionNoticed(
+    bool updatingVersionFound, bool recentVersionFound)
 {
     emit signalUptodateVersionNoticed(updatingVersionFound, recentVersionFound);
 }

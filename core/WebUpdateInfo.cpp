@@ -11,7 +11,7 @@ QString jsonString(const QJsonObject& object, const QString& key)
 {
     return object.value(key).toString();
 }
-}
+} // namespace
 
 WebUpdateInfo::WebUpdateInfo(
     const QString& type, const QString& version, const QString& url, QObject* parent)

@@ -14,8 +14,8 @@ class WebUpdateInfo : public QObject, public BaseObject
     Q_OBJECT
 
 public:
-    WebUpdateInfo(const QString& type, const QString& version, const QString& url,
-        QObject* parent = nullptr);
+    WebUpdateInfo(
+        const QString& type, const QString& version, const QString& url, QObject* parent = nullptr);
     // *error is set when the object has no type; the entry then gets the default type (or
     // "newsweb"), version "0.0.0.0" and no address.
     WebUpdateInfo(const QString& defaultType, const QJsonObject& object, bool* error,

@@ -73,7 +73,8 @@ void TestTextFiles::readsContents_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
     QTest::newRow("line end only") << QByteArray("\n") << QStringLiteral("\n");
-    QTest::newRow("utf-8") << QByteArray("\xe3\x83\x97\xe3\x83\xad/a.zrm") << QStringLiteral("プロ/a.zrm");
+    QTest::newRow("utf-8") << QByteArray("\xe3\x83\x97\xe3\x83\xad/a.zrm")
+                           << QStringLiteral("プロ/a.zrm");
     QTest::newRow("utf-8 bom") << QByteArray("\xef\xbb\xbf{}") << QStringLiteral("{}");
     QTest::newRow("utf-16 bom") << QByteArray("\xff\xfe{\0}\0", 6) << QStringLiteral("{}");
     QTest::newRow("crlf") << QByteArray("a\r\nb") << QStringLiteral("a\nb");
@@ -146,7 +147,8 @@ void TestTextFiles::createsAndReplacesFile()
     QVERIFY(reader.read());
     QCOMPARE(reader.getContents(), QStringLiteral("second"));
     // No temporary file is left beside it.
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("state.json") });
+    QCOMPARE(
+        QDir(dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("state.json") });
     QVERIFY(writer.getMessage().isEmpty());
 }
 
@@ -202,7 +204,8 @@ void TestTextFiles::failedReplaceKeepsOldFileWhole()
     TextFileReader reader(path);
     QVERIFY(reader.read());
     QCOMPARE(reader.getContents(), QStringLiteral("precious"));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("state.json") });
+    QCOMPARE(
+        QDir(dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("state.json") });
 }
 
 void TestTextFiles::writesUtf8WhateverTheLocale()
@@ -255,11 +258,16 @@ void TestTextFiles::majorMinor_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("three parts") << "0.5.01" << "0.5";
-    QTest::newRow("one part") << "1" << "1";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("leading dot") << ".5" << ".5";
-    QTest::newRow("two parts") << "1.10" << "1.10";
+    QTest::newRow("three parts") << "0.5.01"
+                                 << "0.5";
+    QTest::newRow("one part") << "1"
+                              << "1";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("leading dot") << ".5"
+                                 << ".5";
+    QTest::newRow("two parts") << "1.10"
+                               << "1.10";
 }
 
 void TestTextFiles::majorMinor()
@@ -274,10 +282,14 @@ void TestTextFiles::comparesMajorMinorAsText_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("expected");
-    QTest::newRow("same major.minor") << "0.5.01" << "0.5.99" << 0;
-    QTest::newRow("newer minor") << "0.6.0" << "0.5.9" << 1;
-    QTest::newRow("textual, not numeric") << "0.10.0" << "0.9.0" << -1;
-    QTest::newRow("zero-padded differs") << "0.05" << "0.5" << -1;
+    QTest::newRow("same major.minor") << "0.5.01"
+                                      << "0.5.99" << 0;
+    QTest::newRow("newer minor") << "0.6.0"
+                                 << "0.5.9" << 1;
+    QTest::newRow("textual, not numeric") << "0.10.0"
+                                          << "0.9.0" << -1;
+    QTest::newRow("zero-padded differs") << "0.05"
+                                         << "0.5" << -1;
 }
 
 void TestTextFiles::comparesMajorMinorAsText()

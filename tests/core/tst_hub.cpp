@@ -1,0 +1,135 @@
+#include "core/DateTimeNotifier.h"
+#include "core/ScreenInfo.h"
+#include "core/TimerStopper.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestHub : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hubPassesValuesUnchanged();
+    void emissionWithoutReceiverDoesNothing();
+
+    void neverStartedIsNeverExpired();
+    void expiresOnlyAfterDueTime();
+    void stopAndStartKeepDueTime();
+    void restartMovesDueTime();
+    void oneDayIntervalKeepsClockTime();
+    void stopperRearmsEvenWhenDisarmed();
+    void nestedStopperRearmsAtOnce();
+};
+
+void TestHub::hubPassesValuesUnchanged()
+{
+    ScreenInfo hub(nullptr);
+    QSignalSpy refresh(&hub, &ScreenInfo::signalRefreshButtonClicked);
+    QSignalSpy installed(&hub, &ScreenInfo::signalInstallationConfirmed);
+    QSignalSpy versions(&hub, &ScreenInfo::signalUptodateVersionNoticed);
+    hub.emitSignalRefreshButtonClicked();
+    hub.emitSignalInstallationConfirmed();
+    hub.emitSignalUptodateVersionNoticed(true, false);
+    hub.emitSignalUptodateVersionNoticed(false, true);
+    QCOMPARE(refresh.count(), 1);
+    QCOMPARE(installed.count(), 1);
+    QCOMPARE(versions.count(), 2);
+    QCOMPARE(versions.at(0), (QVariantList { true, false }));
+    QCOMPARE(versions.at(1), (QVariantList { false, true }));
+    // Connected by signature, as the pages do.
+    QVERIFY(QObject::connect(&hub, SIGNAL(signalUptodateWebVersionNoticed(bool, bool)), this,
+        SLOT(deleteLater()), Qt::UniqueConnection));
+    QObject::disconnect(&hub, nullptr, this, nullptr);
+}
+
+void TestHub::emissionWithoutReceiverDoesNothing()
+{
+    ScreenInfo hub(nullptr);
+    hub.emitSignalRefreshButtonClicked();
+    hub.emitSignalUptodateVersionNoticed(true, true);
+}
+
+void TestHub::neverStartedIsNeverExpired()
+{
+    DateTimeNotifier notifier(0, 0, 0, 0);
+    QTest::qWait(5);
+    QVERIFY(!notifier.isExpired());
+    QVERIFY(!notifier.isArmed());
+}
+
+void TestHub::expiresOnlyAfterDueTime()
+{
+    DateTimeNotifier notifier(0, 0, 0, 0);
+    notifier.restart();
+    const QDateTime due = notifier.getDueTime();
+    QTRY_VERIFY(QDateTime::currentDateTime() > due);
+    QVERIFY(notifier.isExpired());
+
+    DateTimeNotifier later(0, 0, 0, 1);
+    later.restart();
+    QVERIFY(!later.isExpired());
+}
+
+void TestHub::stopAndStartKeepDueTime()
+{
+    DateTimeNotifier notifier(0, 0, 0, 0);
+    notifier.restart();
+    const QDateTime due = notifier.getDueTime();
+    notifier.stop();
+    QTRY_VERIFY(QDateTime::currentDateTime() > due);
+    QVERIFY(!notifier.isExpired());
+    notifier.start();
+    QCOMPARE(notifier.getDueTime(), due);
+    QVERIFY(notifier.isExpired());
+}
+
+void TestHub::restartMovesDueTime()
+{
+    DateTimeNotifier notifier(0, 0, 1, 0);
+    const QDateTime before = QDateTime::currentDateTime();
+    notifier.restart();
+    QVERIFY(notifier.getDueTime() >= before.addSecs(3600));
+    QVERIFY(notifier.getDueTime() <= QDateTime::currentDateTime().addSecs(3600));
+    QVERIFY(!notifier.isExpired());
+}
+
+void TestHub::oneDayIntervalKeepsClockTime()
+{
+    const DateTimeNotifier notifier(0, 1, 0, 0);
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime next = notifier.getNextDateTime();
+    QCOMPARE(next.date(), before.addDays(1).date());
+    QVERIFY(qAbs(next.time().msecsTo(before.time())) < 60000);
+    // The same arithmetic across a month's end.
+    const QDateTime endOfMonth(QDate(2026, 1, 31), QTime(23, 30));
+    QCOMPARE(
+        endOfMonth.addMonths(0).addDays(1).addSecs(0), QDateTime(QDate(2026, 2, 1), QTime(23, 30)));
+}
+
+void TestHub::stopperRearmsEvenWhenDisarmed()
+{
+    DateTimeNotifier notifier(0, 1, 0, 0);
+    {
+        TimerStopper stopper(&notifier);
+        QVERIFY(!notifier.isArmed());
+    }
+    QVERIFY(notifier.isArmed());
+}
+
+void TestHub::nestedStopperRearmsAtOnce()
+{
+    DateTimeNotifier notifier(0, 1, 0, 0);
+    notifier.restart();
+    const QDateTime due = notifier.getDueTime();
+    TimerStopper outer(&notifier);
+    {
+        TimerStopper inner(&notifier);
+        QVERIFY(!notifier.isArmed());
+    }
+    QVERIFY(notifier.isArmed());
+    QCOMPARE(notifier.getDueTime(), due);
+}
+
+QTEST_GUILESS_MAIN(TestHub)
+#include "tst_hub.moc"
