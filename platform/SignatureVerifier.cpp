@@ -1,0 +1,131 @@
+#include "SignatureVerifier.h"
+
+#include "platform/PlatformSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct KeyDeleter
+{
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using Key = std::unique_ptr<EVP_PKEY, KeyDeleter>;
+
+struct ContextDeleter
+{
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using Context = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
+
+struct BioDeleter
+{
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+
+// Every Ed25519 public key of the PEM file; keys of other kinds are passed over.
+std::vector<Key> readTrustedKeys(const QString& path)
+{
+    std::vector<Key> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    const QByteArray pem = file.readAll();
+    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.constData(), pem.size()));
+    while (Key key { PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) }) {
+        if (EVP_PKEY_id(key.get()) == EVP_PKEY_ED25519)
+            keys.push_back(std::move(key));
+    }
+    // The reader ends on "no start line"; that is no failure of ours.
+    ERR_clear_error();
+    return keys;
+}
+
+bool verifiesWith(EVP_PKEY* key, const QByteArray& signature, const uchar* data, qint64 size)
+{
+    Context context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key) != 1)
+        return false;
+    const int result = EVP_DigestVerify(context.get(),
+        reinterpret_cast<const uchar*>(signature.constData()), signature.size(), data, size);
+    ERR_clear_error();
+    return result == 1;
+}
+
+bool anyKeyVerifies(
+    const std::vector<Key>& keys, const QByteArray& signature, const uchar* data, qint64 size)
+{
+    for (const Key& key : keys) {
+        if (verifiesWith(key.get(), signature, data, size))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SignatureVerifier::SignatureVerifier(const QString& filePath)
+    : filePath(filePath)
+{
+}
+
+bool SignatureVerifier::verify()
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the file cannot be read"));
+    if (!readSignature())
+        return false;
+    const QString keysPath = PlatformSettings::trustedKeysPath();
+    const std::vector<Key> keys = readTrustedKeys(keysPath);
+    if (keys.empty())
+        return fail(QStringLiteral("no trusted keys in %1").arg(keysPath));
+    // Ed25519 takes the whole message in one call, so the file is mapped rather than read: the
+    // page cache serves an installer of hundreds of MB without a second copy on our heap.
+    static const uchar emptyFile = 0;
+    const qint64 size = file.size();
+    const uchar* data = size == 0 ? &emptyFile : file.map(0, size);
+    if (!data)
+        return fail(QStringLiteral("the file cannot be read"));
+    if (!anyKeyVerifies(keys, signature, data, size))
+        return fail(QStringLiteral("the signature does not verify with any trusted key"));
+    return true;
+}
+
+QString SignatureVerifier::signaturePath(const QString& filePath)
+{
+    return filePath + QStringLiteral(".sig");
+}
+
+bool SignatureVerifier::readSignature()
+{
+    const QString path = signaturePath(filePath);
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("the signature file %1 is missing").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the signature file %1 cannot be read").arg(path));
+    if (file.size() != SignatureSize)
+        return fail(QStringLiteral("the signature is %1 bytes long instead of %2")
+                        .arg(file.size())
+                        .arg(SignatureSize));
+    signature = file.readAll();
+    if (signature.size() != SignatureSize)
+        return fail(QStringLiteral("the signature file %1 cannot be read").arg(path));
+    return true;
+}
+
+bool SignatureVerifier::fail(const QString& check)
+{
+    errorMessage = QStringLiteral("Signature check failed for %1: %2").arg(filePath, check);
+    return false;
+}

@@ -1,0 +1,174 @@
+#include "net/BinaryFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class TestBinaryFileWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writesNewFileWithoutExecutePermission_data();
+    void writesNewFileWithoutExecutePermission();
+    void replacesExecutableFileWithPlainOne();
+    void refusesBlankPath();
+    void missingFolderFailsToOpen();
+    void failedWriteKeepsOldFileWhole();
+    void removeFileTexts();
+    void removeFileFailure();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    QByteArray contents(const QString& filePath) const;
+    QStringList files() const { return QDir(dir->path()).entryList(QDir::Files); }
+    static QFileDevice::Permissions ownBits(const QString& filePath);
+
+    QScopedPointer<QTemporaryDir> dir;
+};
+
+void TestBinaryFileWriter::init()
+{
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+}
+
+QByteArray TestBinaryFileWriter::contents(const QString& filePath) const
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QFileDevice::Permissions TestBinaryFileWriter::ownBits(const QString& filePath)
+{
+    // The "user" bits only say what the running user may do.
+    return QFile::permissions(filePath)
+        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+namespace {
+const QFileDevice::Permissions Plain = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const QFileDevice::Permissions Executable
+    = Plain | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+} // namespace
+
+void TestBinaryFileWriter::writesNewFileWithoutExecutePermission_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("binary") << QByteArray("\x7f"
+                                          "ELF\0\x01\xff",
+        7);
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestBinaryFileWriter::writesNewFileWithoutExecutePermission()
+{
+    QFETCH(QByteArray, data);
+    const QString target = path(QStringLiteral("setup.sh"));
+    BinaryFileWriter writer(target);
+    QVERIFY(writer.updateFile(data));
+    QCOMPARE(contents(target), data);
+    QCOMPARE(QFile(target).size(), qint64(data.size()));
+    QCOMPARE(ownBits(target), Plain);
+    QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
+}
+
+void TestBinaryFileWriter::replacesExecutableFileWithPlainOne()
+{
+    const QString target = path(QStringLiteral("setup.sh"));
+    for (const bool removeFirst : { false, true }) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old installer, longer than the new one");
+        old.close();
+        QVERIFY(QFile::setPermissions(target, Executable));
+
+        BinaryFileWriter writer(target);
+        QVERIFY(!removeFirst || writer.removeFile());
+        QVERIFY(writer.updateFile("new"));
+        QCOMPARE(contents(target), QByteArray("new"));
+        QCOMPARE(ownBits(target), Plain);
+        QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
+    }
+}
+
+void TestBinaryFileWriter::refusesBlankPath()
+{
+    BinaryFileWriter writer { QString() };
+    QVERIFY(!writer.createFile("x"));
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("File name is blank."));
+    QVERIFY(!writer.updateFile("x"));
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("File name is blank."));
+}
+
+void TestBinaryFileWriter::missingFolderFailsToOpen()
+{
+    const QString target = path(QStringLiteral("Downloads/setup.sh"));
+    BinaryFileWriter writer(target);
+    QVERIFY(!writer.updateFile("data"));
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to open new file: %1").arg(target));
+    QVERIFY(!QDir(path(QStringLiteral("Downloads"))).exists());
+}
+
+void TestBinaryFileWriter::failedWriteKeepsOldFileWhole()
+{
+    const QString target = path(QStringLiteral("setup.sh"));
+    const QByteArray old = QByteArray("previous installer\n").repeated(100);
+    BinaryFileWriter writer(target);
+    QVERIFY(writer.updateFile(old));
+    QVERIFY(QFile::setPermissions(target, Executable));
+    // A file-size limit cuts the write short, as a full disk would, for any user.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 65536;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writer.updateFile(QByteArray(1024 * 1024, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!written);
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to write: %1").arg(target));
+    QCOMPARE(contents(target), old);
+    QCOMPARE(ownBits(target), Executable);
+    QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
+}
+
+void TestBinaryFileWriter::removeFileTexts()
+{
+    const QString target = path(QStringLiteral("setup.sh"));
+    BinaryFileWriter writer(target);
+    QVERIFY(writer.removeFile());
+    QVERIFY(writer.getMessage().isEmpty());
+    QVERIFY(writer.getErrorMessage().isEmpty());
+
+    QVERIFY(writer.updateFile("x"));
+    QVERIFY(writer.removeFile());
+    QCOMPARE(writer.getMessage(), QStringLiteral("File is removed: %1").arg(target));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(writer.getErrorMessage().isEmpty());
+}
+
+void TestBinaryFileWriter::removeFileFailure()
+{
+    // A folder of that name cannot be removed as a file, even by the superuser.
+    const QString target = path(QStringLiteral("setup.sh"));
+    QVERIFY(QDir().mkdir(target));
+    BinaryFileWriter writer(target);
+    QVERIFY(!writer.removeFile());
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to remove file: %1").arg(target));
+    QVERIFY(writer.getMessage().isEmpty());
+    QVERIFY(!writer.updateFile("x"));
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to open new file: %1").arg(target));
+}
+
+QTEST_GUILESS_MAIN(TestBinaryFileWriter)
+#include "tst_binaryfilewriter.moc"

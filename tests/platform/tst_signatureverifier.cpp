@@ -1,0 +1,192 @@
+#include "platform/SignatureVerifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSignatureVerifier : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void verifiesOnlyIntactSignedFiles_data();
+    void verifiesOnlyIntactSignedFiles();
+    void refusesUnreadableSignature();
+    void namesSignatureBesideFile();
+
+private:
+    bool openssl(const QStringList& arguments);
+    QString keyFile(const QString& name) const { return keys.filePath(name); }
+    QString writeFile(const QString& path, const QByteArray& bytes);
+    QByteArray readFile(const QString& path) const;
+
+    QTemporaryDir keys;
+    QScopedPointer<QTemporaryDir> dir;
+};
+
+bool TestSignatureVerifier::openssl(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("openssl"), arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+QString TestSignatureVerifier::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+
+QByteArray TestSignatureVerifier::readFile(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void TestSignatureVerifier::initTestCase()
+{
+    QVERIFY(keys.isValid());
+    // The publisher's key, another publisher's key, and a key of a kind that is not Ed25519.
+    for (const QString& name : { QStringLiteral("right"), QStringLiteral("other") }) {
+        QVERIFY(openssl({ "genpkey", "-algorithm", "ed25519", "-out", keyFile(name + ".pem") }));
+    }
+    QVERIFY(openssl({ "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out",
+        keyFile("ec.pem") }));
+    for (const QString& name :
+        { QStringLiteral("right"), QStringLiteral("other"), QStringLiteral("ec") }) {
+        QVERIFY(openssl(
+            { "pkey", "-in", keyFile(name + ".pem"), "-pubout", "-out", keyFile(name + ".pub") }));
+    }
+}
+
+void TestSignatureVerifier::cleanupTestCase()
+{
+    qunsetenv("ZARMOT_TRUSTED_KEYS");
+}
+
+void TestSignatureVerifier::init()
+{
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+}
+
+void TestSignatureVerifier::verifiesOnlyIntactSignedFiles_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("signingKey");
+    QTest::addColumn<QByteArray>("changedContents");
+    QTest::addColumn<int>("signatureSize");
+    QTest::addColumn<QStringList>("trustedKeys");
+    QTest::addColumn<QString>("check");
+
+    const QByteArray installer = QByteArray("#!/bin/sh\necho installing\n").repeated(1000);
+    const QStringList right { QStringLiteral("right") };
+    const QString noKeys = QStringLiteral("no trusted keys in <keys>");
+    const QString noneVerifies
+        = QStringLiteral("the signature does not verify with any trusted key");
+    QTest::newRow("valid") << installer << "right" << QByteArray() << 64 << right << "";
+    QTest::newRow("right key second among several") << installer << "right" << QByteArray() << 64
+                                                    << QStringList { "other", "ec", "right" } << "";
+    QTest::newRow("signature missing") << installer << "" << QByteArray() << 64 << right
+                                       << "the signature file <file>.sig is missing";
+    QTest::newRow("signature truncated") << installer << "right" << QByteArray() << 63 << right
+                                         << "the signature is 63 bytes long instead of 64";
+    QTest::newRow("signature too long") << installer << "right" << QByteArray() << 65 << right
+                                        << "the signature is 65 bytes long instead of 64";
+    QTest::newRow("signed with another key")
+        << installer << "other" << QByteArray() << 64 << right << noneVerifies;
+    QTest::newRow("changed after signing")
+        << installer << "right" << QByteArray(installer).replace("installing", "installinG") << 64
+        << right << noneVerifies;
+    QTest::newRow("emptied after signing")
+        << installer << "right" << QByteArray("") << 64 << right << noneVerifies;
+    QTest::newRow("keys file missing")
+        << installer << "right" << QByteArray() << 64 << QStringList() << noKeys;
+    QTest::newRow("keys file empty")
+        << installer << "right" << QByteArray() << 64 << QStringList { "" } << noKeys;
+    QTest::newRow("only keys of another kind")
+        << installer << "right" << QByteArray() << 64 << QStringList { "ec" } << noKeys;
+    QTest::newRow("file missing") << QByteArray() << "" << QByteArray() << 64 << right
+                                  << "the file cannot be read";
+}
+
+void TestSignatureVerifier::verifiesOnlyIntactSignedFiles()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, signingKey);
+    QFETCH(QByteArray, changedContents);
+    QFETCH(int, signatureSize);
+    QFETCH(QStringList, trustedKeys);
+    QFETCH(QString, check);
+
+    const QString path = dir->filePath(QStringLiteral("ZarmotEditor setup.sh"));
+    const QString keysPath = dir->filePath(QStringLiteral("trusted-keys.pem"));
+    // A null text stands for no file at all.
+    if (!contents.isNull())
+        QVERIFY(!writeFile(path, contents).isEmpty());
+    if (!signingKey.isEmpty() && !contents.isNull()) {
+        QVERIFY(openssl({ "pkeyutl", "-sign", "-rawin", "-inkey", keyFile(signingKey + ".pem"),
+            "-in", path, "-out", path + ".sig" }));
+        const QByteArray signature = readFile(path + ".sig");
+        QCOMPARE(signature.size(), 64);
+        writeFile(path + ".sig", signature.leftJustified(signatureSize, 'x', true));
+    }
+    if (!changedContents.isNull())
+        writeFile(path, changedContents);
+    if (!trustedKeys.isEmpty()) {
+        QByteArray pem;
+        for (const QString& name : trustedKeys)
+            pem += name.isEmpty() ? QByteArray() : readFile(keyFile(name + ".pub"));
+        writeFile(keysPath, pem);
+    }
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keysPath));
+
+    SignatureVerifier verifier(path);
+    const bool verified = verifier.verify();
+    if (check.isEmpty()) {
+        QVERIFY2(verified, qPrintable(verifier.getErrorMessage()));
+        QVERIFY(verifier.getErrorMessage().isEmpty());
+        return;
+    }
+    QVERIFY(!verified);
+    QCOMPARE(verifier.getErrorMessage(),
+        QStringLiteral("Signature check failed for %1: %2")
+            .arg(path,
+                check.replace(QLatin1String("<file>"), path)
+                    .replace(QLatin1String("<keys>"), keysPath)));
+}
+
+void TestSignatureVerifier::refusesUnreadableSignature()
+{
+    const QString path = writeFile(dir->filePath(QStringLiteral("setup.sh")), "payload");
+    // A folder in the signature's place cannot be read, even by the superuser.
+    QVERIFY(QDir().mkdir(path + ".sig"));
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keyFile("right.pub")));
+    SignatureVerifier verifier(path);
+    QVERIFY(!verifier.verify());
+    QCOMPARE(verifier.getErrorMessage(),
+        QStringLiteral("Signature check failed for %1: the signature file %1.sig cannot be read")
+            .arg(path));
+}
+
+void TestSignatureVerifier::namesSignatureBesideFile()
+{
+    QCOMPARE(SignatureVerifier::signaturePath(QStringLiteral("/home/u/Downloads/a b.sh")),
+        QStringLiteral("/home/u/Downloads/a b.sh.sig"));
+}
+
+QTEST_GUILESS_MAIN(TestSignatureVerifier)
+#include "tst_signatureverifier.moc"
