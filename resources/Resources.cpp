@@ -5,6 +5,8 @@
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void registerCollections()
 {
+    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(stylesheet);
     Q_INIT_RESOURCE(thumbnails);
 }
 
