@@ -1,0 +1,323 @@
+#include "net/HTTPAccessUtility.h"
+#include "net/NetworkAccessHelper.h"
+#include "tests/support/LocalHttpServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestHttpAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fetchesReply_data();
+    void fetchesReply();
+    void truncatedBodyFails();
+    void bodyEndedByCloseSucceeds();
+    void largeFileArrivesWhole();
+    void requestsAddressAsGiven();
+    void fetchGoesThroughApplicationProxy();
+    void refusedConnectionKeepsContents();
+    void overlappingFetchesGetTheirOwnReplies_data();
+    void overlappingFetchesGetTheirOwnReplies();
+    void stalledTransferTimesOut();
+    void interruptedWaitFails_data();
+    void interruptedWaitFails();
+
+    void networkAvailability_data();
+    void networkAvailability();
+
+private:
+    void fetchPrevious(HTTPAccessUtility& http);
+    static int replyCount(const HTTPAccessUtility& http);
+
+    QScopedPointer<LocalHttpServer> server;
+    QByteArray savedSiteHost;
+};
+
+namespace {
+const QString PreviousBody = QStringLiteral("previous body");
+const QString Canceled = QStringLiteral("HTTP access failed: Operation canceled");
+} // namespace
+
+void TestHttpAccess::init()
+{
+    server.reset(new LocalHttpServer);
+    QVERIFY(server->start());
+    server->serve(QStringLiteral("/previous"), 200, PreviousBody.toUtf8());
+    savedSiteHost = qgetenv("ZARMOT_SITE_HOST");
+}
+
+void TestHttpAccess::cleanup()
+{
+    server.reset();
+    if (savedSiteHost.isNull())
+        qunsetenv("ZARMOT_SITE_HOST");
+    else
+        qputenv("ZARMOT_SITE_HOST", savedSiteHost);
+}
+
+// Gives the fetcher contents that a failed fetch must leave alone.
+void TestHttpAccess::fetchPrevious(HTTPAccessUtility& http)
+{
+    QVERIFY(http.httpGet(server->url(QStringLiteral("/previous"))));
+    QCOMPARE(http.getContents(), PreviousBody);
+}
+
+int TestHttpAccess::replyCount(const HTTPAccessUtility& http)
+{
+    return http.findChildren<QNetworkReply*>().size();
+}
+
+void TestHttpAccess::fetchesReply_data()
+{
+    QTest::addColumn<int>("statusCode");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("contents");
+    QTest::addColumn<QString>("serverReplied");
+    QTest::newRow("200 with body") << 200 << QByteArray("{\"1.0.0\":{}}") << true
+                                   << QStringLiteral("{\"1.0.0\":{}}") << QString();
+    QTest::newRow("200 empty") << 200 << QByteArray() << true << QString() << QString();
+    QTest::newRow("utf-8") << 200 << QStringLiteral("エディタ 1.2 – größer").toUtf8() << true
+                           << QStringLiteral("エディタ 1.2 – größer") << QString();
+    QTest::newRow("404") << 404 << QByteArray("Not Found") << false << PreviousBody
+                         << QStringLiteral("Not Found");
+    QTest::newRow("500") << 500 << QByteArray("broken") << false << PreviousBody
+                         << QStringLiteral("Internal Server Error");
+}
+
+void TestHttpAccess::fetchesReply()
+{
+    QFETCH(int, statusCode);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, succeeds);
+    QFETCH(QString, contents);
+    QFETCH(QString, serverReplied);
+    server->serve(QStringLiteral("/doc"), statusCode, body, "application/json");
+    const QString url = server->url(QStringLiteral("/doc"));
+    HTTPAccessUtility http;
+    fetchPrevious(http);
+
+    QCOMPARE(http.httpGet(url), succeeds);
+    QCOMPARE(http.getContents(), contents);
+    QCOMPARE(http.getStatusCode(), statusCode);
+    if (!succeeds) {
+        QCOMPARE(http.getErrorMessage(),
+            QStringLiteral("HTTP access failed: Error transferring %1 - server replied: %2")
+                .arg(url, serverReplied));
+    }
+    QCOMPARE(replyCount(http), 0);
+}
+
+void TestHttpAccess::truncatedBodyFails()
+{
+    server->serveDropped(QStringLiteral("/installer"), QByteArray(100000, 'x'), 1000);
+    HTTPAccessUtility http;
+    fetchPrevious(http);
+
+    QVERIFY(!http.httpGet(server->url(QStringLiteral("/installer"))));
+    QVERIFY2(http.getErrorMessage().startsWith(QStringLiteral("HTTP access failed: ")),
+        qPrintable(http.getErrorMessage()));
+    QCOMPARE(http.getContents(), PreviousBody);
+    QCOMPARE(replyCount(http), 0);
+}
+
+void TestHttpAccess::bodyEndedByCloseSucceeds()
+{
+    server->serveWithoutLength(QStringLiteral("/stream"), "streamed body");
+    HTTPAccessUtility http;
+
+    QVERIFY(http.httpGet(server->url(QStringLiteral("/stream"))));
+    QCOMPARE(http.getContents(), QStringLiteral("streamed body"));
+}
+
+void TestHttpAccess::largeFileArrivesWhole()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QByteArray body;
+    for (int line = 0; body.size() < 6 * 1024 * 1024; ++line)
+        body += "line " + QByteArray::number(line) + '\n';
+    QFile file(folder.filePath(QStringLiteral("big.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(body), qint64(body.size()));
+    file.close();
+    server->serveFolder(QStringLiteral("/files/"), folder.path());
+    HTTPAccessUtility http;
+
+    QVERIFY(http.httpGet(server->url(QStringLiteral("/files/big.txt"))));
+    QCOMPARE(http.getContents(), QString::fromLatin1(body));
+}
+
+void TestHttpAccess::requestsAddressAsGiven()
+{
+    server->serve(QStringLiteral("/history"), 200, "history");
+    HTTPAccessUtility http;
+
+    QVERIFY(http.httpGet(server->url(QStringLiteral("/history?p=t?i=a"))));
+    QCOMPARE(server->lastRequestLine(), QByteArray("GET /history?p=t?i=a HTTP/1.1"));
+    QCOMPARE(server->requestCount(QStringLiteral("/history")), 1);
+}
+
+// The server stands in for the proxy: it receives the request for the remote address.
+void TestHttpAccess::fetchGoesThroughApplicationProxy()
+{
+    server->serve(QStringLiteral("/info.json"), 200, "{}");
+    const QNetworkProxy savedProxy = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server->port()));
+    HTTPAccessUtility http;
+    const bool fetched = http.httpGet(QStringLiteral("http://update.proxied.test/info.json"));
+    QNetworkProxy::setApplicationProxy(savedProxy);
+
+    QVERIFY2(fetched, qPrintable(http.getErrorMessage()));
+    QCOMPARE(http.getContents(), QStringLiteral("{}"));
+    QCOMPARE(
+        server->lastRequestLine(), QByteArray("GET http://update.proxied.test/info.json HTTP/1.1"));
+}
+
+void TestHttpAccess::refusedConnectionKeepsContents()
+{
+    HTTPAccessUtility http;
+    fetchPrevious(http);
+    const quint16 port = server->port();
+    server->stop();
+
+    QVERIFY(!http.httpGet(server->url(QStringLiteral("/previous"))));
+    QCOMPARE(http.getErrorMessage(), QStringLiteral("HTTP access failed: Connection refused"));
+    QCOMPARE(http.getContents(), PreviousBody);
+    QCOMPARE(http.getStatusCode(), 0);
+
+    // A later success takes the body and leaves the failure text alone.
+    QVERIFY(server->start(port));
+    server->serve(QStringLiteral("/again"), 200, "again");
+    QVERIFY(http.httpGet(server->url(QStringLiteral("/again"))));
+    QCOMPARE(http.getContents(), QStringLiteral("again"));
+    QCOMPARE(http.getErrorMessage(), QStringLiteral("HTTP access failed: Connection refused"));
+    QCOMPARE(replyCount(http), 0);
+}
+
+void TestHttpAccess::overlappingFetchesGetTheirOwnReplies_data()
+{
+    QTest::addColumn<int>("outerDelay");
+    QTest::addColumn<int>("innerDelay");
+    // The first fetch's reply ends inside the second's wait, or the other way round.
+    QTest::newRow("outer reply ends last") << 60 << 5;
+    QTest::newRow("outer reply ends first") << 5 << 60;
+}
+
+void TestHttpAccess::overlappingFetchesGetTheirOwnReplies()
+{
+    QFETCH(int, outerDelay);
+    QFETCH(int, innerDelay);
+    server->serveSlowly(QStringLiteral("/outer"), "outer body", 2, outerDelay);
+    server->serveSlowly(QStringLiteral("/inner"), "inner body", 2, innerDelay);
+    HTTPAccessUtility http;
+    bool innerRan = false;
+    bool innerResult = false;
+    QString innerContents;
+    QTimer::singleShot(0, &http, [&] {
+        innerResult = http.httpGet(server->url(QStringLiteral("/inner")));
+        innerContents = http.getContents();
+        innerRan = true;
+    });
+
+    QVERIFY(http.httpGet(server->url(QStringLiteral("/outer"))));
+    QCOMPARE(http.getContents(), QStringLiteral("outer body"));
+    QVERIFY(innerRan);
+    QVERIFY(innerResult);
+    QCOMPARE(innerContents, QStringLiteral("inner body"));
+    QCOMPARE(server->requestCount(QStringLiteral("/outer")), 1);
+    QCOMPARE(server->requestCount(QStringLiteral("/inner")), 1);
+    QCOMPARE(replyCount(http), 0);
+}
+
+void TestHttpAccess::stalledTransferTimesOut()
+{
+    server->serveNeverAnswered(QStringLiteral("/never"));
+    HTTPAccessUtility http;
+    fetchPrevious(http);
+    http.setTransferTimeout(200);
+
+    QVERIFY(!http.httpGet(server->url(QStringLiteral("/never"))));
+    QCOMPARE(http.getErrorMessage(), Canceled);
+    QCOMPARE(http.getContents(), PreviousBody);
+    QCOMPARE(server->requestCount(QStringLiteral("/never")), 1);
+    QCOMPARE(replyCount(http), 0);
+}
+
+void TestHttpAccess::interruptedWaitFails_data()
+{
+    QTest::addColumn<bool>("applicationQuits");
+    QTest::newRow("reply aborted") << false;
+    QTest::newRow("application quits") << true;
+}
+
+void TestHttpAccess::interruptedWaitFails()
+{
+    QFETCH(bool, applicationQuits);
+    server->serveNeverAnswered(QStringLiteral("/never"));
+    HTTPAccessUtility http;
+    fetchPrevious(http);
+
+    // Interrupts the wait once the server holds the request.
+    QTimer interrupter;
+    interrupter.setInterval(5);
+    connect(&interrupter, &QTimer::timeout, this, [&] {
+        if (server->requestCount(QStringLiteral("/never")) == 0)
+            return;
+        interrupter.stop();
+        if (applicationQuits) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        for (QNetworkReply* reply : http.findChildren<QNetworkReply*>())
+            reply->abort();
+    });
+    interrupter.start();
+    bool result = true;
+    const auto fetch = [&] { result = http.httpGet(server->url(QStringLiteral("/never"))); };
+    if (applicationQuits) {
+        // Quitting ends every running loop; the application's own loop resets that afterwards.
+        QTimer::singleShot(0, &http, fetch);
+        QCoreApplication::exec();
+    } else {
+        fetch();
+    }
+
+    QVERIFY(!result);
+    QCOMPARE(http.getErrorMessage(), Canceled);
+    QCOMPARE(http.getContents(), PreviousBody);
+    QCOMPARE(replyCount(http), 0);
+}
+
+void TestHttpAccess::networkAvailability_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("available");
+    // No web server answers on localhost: only the name lookup counts.
+    QTest::newRow("resolvable") << QByteArray("localhost") << true;
+    QTest::newRow("unresolvable") << QByteArray("nonexistent.invalid") << false;
+}
+
+void TestHttpAccess::networkAvailability()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, available);
+    qputenv("ZARMOT_SITE_HOST", host);
+    const NetworkAccessHelper helper;
+
+    QCOMPARE(helper.isNetworkAvailable(), available);
+}
+
+QTEST_GUILESS_MAIN(TestHttpAccess)
+#include "tst_httpaccess.moc"
