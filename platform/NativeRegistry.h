@@ -14,7 +14,10 @@ public:
     static const QString InternetSettingsKey;
 
     // The settings object of a key path such as
-    // "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\".
+    // "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\", holding
+    // the key as its file is at this call. It reads a private copy of the file (its fileName()),
+    // which lives as long as the object: changes made through it never reach the key. A missing
+    // file reads as an empty key.
     static std::unique_ptr<QSettings> open(const QString& keyPath);
     // Where the file of a key path lives.
     static QString filePath(const QString& keyPath);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/BaseObject.h"
+#include "core/EditorInfo.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The catalogue of the launcher and editor versions installed on the machine. The uninstall
+// registry is its source of truth: every query rescans it, rebuilds "applications" in doc from
+// the entries that name the launcher or the editor, mirrors doc in the catalogue file and
+// answers from it. Other root keys of the file are carried along unchanged.
+class Registry : public QObject, public BaseObject
+{
+    Q_OBJECT
+
+public:
+    explicit Registry(const QString& filePath, QObject* parent = nullptr);
+
+    // Loads doc from the file; a file that cannot be read is rebuilt from the registry first.
+    bool readFile();
+    bool updateFile();
+    // Rebuilds "applications" from the uninstall registry and saves.
+    void readWindowsRegistry();
+    void clearApplications();
+    QJsonObject toVersionJson(const EditorInfo& entry) const;
+    // action is "insert", "update" or "delete"; the outcome is told in message only.
+    void modifyVersion(const QString& action, const EditorInfo& entry);
+    // The entries of one type after a rescan, in catalogue order.
+    QList<EditorInfo> getInstalledVersionList(const QString& applType);
+    EditorInfo findVersion(const ApplVersion& wanted);
+    // The installed editor to open a document of the wanted version with.
+    EditorInfo findEditorForVersion(const ApplVersion& wanted);
+    // The newest installed revision of the same application and major.minor.
+    EditorInfo getLatestRevision(const ApplVersion& installed);
+    // The newest installed release (or launcher) of the type.
+    EditorInfo getLatestVersion(const QString& applType);
+    QList<EditorInfo> getReleaseEditorList();
+
+private:
+    // Edits the versions of the entry's group; false when they stay as they were.
+    bool modifyGroupVersions(QJsonArray& versions, const QString& action, const EditorInfo& entry);
+
+    QJsonDocument doc;
+    QString filePath;
+};
+
+// Sorts in place, greatest numbers first; the order of entries with equal numbers is not kept.
+void sortByVersionDescending(QList<EditorInfo>& list);
