@@ -122,7 +122,7 @@ bool ApplInfo::createFile()
 bool ApplInfo::updateFile()
 {
     TextFileWriter writer(filePath);
-    if (!writer.updateFile(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)))) {
+    if (!writer.updateFile(documentText())) {
         errorMessage
             = QStringLiteral("Failed to update ApplInfo file: %1").arg(writer.getErrorMessage());
         return false;
@@ -140,7 +140,7 @@ QString ApplInfo::buildDocument()
     setJsonValue(LocaleKey, locale);
     writeProxyServerInfo(proxyServerInfo);
     writeWebVersionInfo(newsWebVersion, howtoWebVersion);
-    return QString::fromUtf8(doc.toJson(QJsonDocument::Indented));
+    return documentText();
 }
 
 void ApplInfo::writeLauncherInfo(const LauncherInfo& info)
@@ -491,6 +491,11 @@ void ApplInfo::sortHistoriesBySerialNo()
         histories.begin(), histories.end(), [](const HistoryInfo& a, const HistoryInfo& b) {
             return a.getSerialNo() > b.getSerialNo();
         });
+}
+
+QString ApplInfo::documentText() const
+{
+    return QString::fromUtf8(doc.toJson(QJsonDocument::Indented));
 }
 
 QString ApplInfo::serverPath(const QString& key, const QString& extra) const

@@ -93,6 +93,7 @@ private:
     bool keepCopyOfFile();
     bool removeHistoryInfo(int serialNo);
     void sortHistoriesBySerialNo();
+    QString documentText() const;
     QString serverPath(const QString& key, const QString& extra) const;
 
     QList<HistoryInfo> histories;

@@ -143,6 +143,11 @@ QJsonValue json(const char* text)
     return document.array().at(0);
 }
 
+QJsonObject object(const char* text)
+{
+    return json(text).toObject();
+}
+
 // The value under a "/"-separated path of object keys and array indexes.
 QJsonValue valueAt(QJsonValue value, const QString& path)
 {
@@ -180,32 +185,27 @@ QJsonArray historyArray(const QList<QJsonValue>& entries)
 // A complete "1.0.0" object that loads without a repair.
 QJsonObject completeSections()
 {
-    return QJsonObject {
-        { QStringLiteral("editor"),
-            json(R"({"appl_type": "editor", "applname": "Zarmot Editor 1.2", "edition": "release",
-                "version": "1.2.0", "path": "/opt/z/zarmot-editor", "uninstaller_path": "/opt/z/un.sh"})") },
-        { QStringLiteral("histories"),
-            historyArray({ historyEntry(3, QStringLiteral("/p/a.zrm")),
-                historyEntry(7, QStringLiteral("/p/b.zrm")),
-                historyEntry(5, QStringLiteral("/p/c.zrm")) }) },
-        { QStringLiteral("launcher"),
-            json(R"({"applname": "Zarmot Launcher", "version": "1.0.4", "path": "/opt/l/run",
-                "uninstaller_path": "/opt/l/un.sh"})") },
-        { QStringLiteral("locale"), QStringLiteral("ja_JP") },
-        { QStringLiteral("pinned_version"),
-            json(
-                R"({"editor": [{"appl_type": "editor", "edition": "release", "version": "1.2.0"}]})") },
-        { QStringLiteral("proxy_info"),
-            json(R"({"proxy_ip": "10.0.0.8", "proxy_port": "3128", "proxy_sw": false})") },
-        { QStringLiteral("selected_appl_type"), QStringLiteral("editor") },
-        { QStringLiteral("selected_version"),
-            json(
-                R"({"editor": {"appl_type": "editor", "edition": "release", "version": "1.2.0"}})") },
-        { QStringLiteral("web_versions"),
-            json(
-                R"({"howtoweb": {"type": "howtoweb", "url": "http://cdn.test/h.htm", "version": "1.0.0.3"},
-                "newsweb": {"type": "newsweb", "url": "http://cdn.test/n.htm", "version": "1.0.0.2"}})") },
-    };
+    QJsonObject sections = object(R"({
+        "editor": {"appl_type": "editor", "applname": "Zarmot Editor 1.2", "edition": "release",
+            "version": "1.2.0", "path": "/opt/z/zarmot-editor", "uninstaller_path": "/opt/z/un.sh"},
+        "launcher": {"applname": "Zarmot Launcher", "version": "1.0.4", "path": "/opt/l/run",
+            "uninstaller_path": "/opt/l/un.sh"},
+        "locale": "ja_JP",
+        "pinned_version": {"editor": [{"appl_type": "editor", "edition": "release",
+            "version": "1.2.0"}]},
+        "proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128", "proxy_sw": false},
+        "selected_appl_type": "editor",
+        "selected_version": {"editor": {"appl_type": "editor", "edition": "release",
+            "version": "1.2.0"}},
+        "web_versions": {
+            "howtoweb": {"type": "howtoweb", "url": "http://cdn.test/h.htm", "version": "1.0.0.3"},
+            "newsweb": {"type": "newsweb", "url": "http://cdn.test/n.htm", "version": "1.0.0.2"}}
+    })");
+    sections.insert(QStringLiteral("histories"),
+        historyArray({ historyEntry(3, QStringLiteral("/p/a.zrm")),
+            historyEntry(7, QStringLiteral("/p/b.zrm")),
+            historyEntry(5, QStringLiteral("/p/c.zrm")) }));
+    return sections;
 }
 
 QByteArray documentBytes(const QJsonObject& sections, const QJsonObject& otherKeys = QJsonObject())
@@ -308,138 +308,107 @@ void TestApplInfo::readsSectionsLeniently_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QJsonObject>("repaired"); // path below "1.0.0" -> value after the repair
 
-    const QString loadedText = QStringLiteral("ApplInfo file loaded: %1");
+    const QString loaded = QStringLiteral("ApplInfo file loaded: %1");
     const QString edited = QStringLiteral("Registory file is edit.");
+    const QString systemLocale = PlatformSettings::systemLocaleName();
     const QJsonObject a = historyEntry(3, QStringLiteral("/p/a.zrm"));
     const QJsonObject c = historyEntry(5, QStringLiteral("/p/c.zrm"));
-    const QJsonObject defaultProxy
-        = json(R"({"proxy_ip": "192.168.1.1", "proxy_port": "80", "proxy_sw": false})").toObject();
+    const QJsonObject untimed
+        = historyEntry(7, QStringLiteral("/p/b.zrm"), QStringLiteral("editor"), QString());
+    QJsonObject unnamed = historyEntry(9, QStringLiteral("/p/n.zrm"));
+    unnamed.remove(QStringLiteral("applname"));
+    const auto histories = [](const QList<QJsonValue>& entries) {
+        return QJsonObject { { QStringLiteral("histories"), historyArray(entries) } };
+    };
     const QJsonObject unseenNews
-        = json(R"({"type": "newsweb", "url": "", "version": "0.0.0.0"})").toObject();
+        = object(R"({"type": "newsweb", "url": "", "version": "0.0.0.0"})");
     const QJsonObject unseenHowto
-        = json(R"({"type": "howtoweb", "url": "", "version": "0.0.0.0"})").toObject();
-    QJsonObject noApplName = historyEntry(9, QStringLiteral("/p/n.zrm"));
-    noApplName.remove(QStringLiteral("applname"));
+        = object(R"({"type": "howtoweb", "url": "", "version": "0.0.0.0"})");
+    const QJsonObject bothUnseen { { QStringLiteral("web_versions"),
+        QJsonObject { { QStringLiteral("newsweb"), unseenNews },
+            { QStringLiteral("howtoweb"), unseenHowto } } } };
 
-    QTest::newRow("complete") << QJsonObject() << true << loadedText
-                              << json(R"({"proxy_info/proxy_ip": "10.0.0.8", "locale": "ja_JP",
-                                    "launcher/version": "1.0.4", "editor/path": "/opt/z/zarmot-editor",
-                                    "web_versions/newsweb/version": "1.0.0.2"})")
-                                     .toObject();
+    QTest::newRow("complete") << QJsonObject() << true << loaded
+                              << object(R"({"proxy_info/proxy_ip": "10.0.0.8", "locale": "ja_JP",
+            "launcher/version": "1.0.4", "web_versions/newsweb/version": "1.0.0.2"})");
     QTest::newRow("launcher missing")
-        << json(R"({"launcher": null})").toObject() << false << loadedText
-        << json(
-               R"({"launcher": {"applname": "", "path": "", "uninstaller_path": "", "version": ""}})")
-               .toObject();
-    QTest::newRow("launcher empty") << json(R"({"launcher": {}})").toObject() << false << loadedText
-                                    << json(R"({"launcher/applname": ""})").toObject();
+        << object(R"({"launcher": null})") << false << loaded
+        << object(R"({"launcher": {"applname": "", "path": "", "uninstaller_path": "",
+            "version": ""}})");
+    QTest::newRow("launcher empty") << object(R"({"launcher": {}})") << false << loaded
+                                    << object(R"({"launcher/applname": ""})");
     QTest::newRow("editor not an object")
-        << json(R"({"editor": "1.2.0"})").toObject() << false << loadedText
-        << json(R"({"editor/appl_type": "editor", "editor/version": ""})").toObject();
+        << object(R"({"editor": "1.2.0"})") << false << loaded
+        << object(R"({"editor/appl_type": "editor", "editor/version": ""})");
     QTest::newRow("editor without type")
-        << json(R"({"editor": {"edition": "release", "version": "1.2.0"}})").toObject() << true
-        << loadedText << json(R"({"editor/appl_type": "editor", "editor/path": ""})").toObject();
+        << object(R"({"editor": {"edition": "release", "version": "1.2.0"}})") << true << loaded
+        << object(R"({"editor/appl_type": "editor", "editor/path": ""})");
     QTest::newRow("history without time stamp")
-        << QJsonObject { { QStringLiteral("histories"),
-               historyArray({ a,
-                   historyEntry(7, QStringLiteral("/p/b.zrm"), QStringLiteral("editor"), QString()),
-                   c }) } }
-        << false << edited
-        << QJsonObject { { QStringLiteral("histories"), historyArray({ a, c }) } };
+        << histories({ a, untimed, c }) << false << edited << histories({ a, c });
     QTest::newRow("history element not an object")
-        << QJsonObject { { QStringLiteral("histories"), historyArray({ a, 42, c }) } } << false
-        << edited << QJsonObject { { QStringLiteral("histories"), historyArray({ a, c }) } };
+        << histories({ a, 42, c }) << false << edited << histories({ a, c });
     QTest::newRow("history element empty")
-        << QJsonObject { { QStringLiteral("histories"), historyArray({ a, QJsonObject(), c }) } }
-        << false << edited
-        << QJsonObject { { QStringLiteral("histories"), historyArray({ a, c }) } };
+        << histories({ a, QJsonObject(), c }) << false << edited << histories({ a, c });
     QTest::newRow("history without application name")
-        << QJsonObject { { QStringLiteral("histories"), historyArray({ noApplName }) } } << true
-        << loadedText
-        << json(R"({"histories/0/applname": "", "histories/0/serial_no": 9})").toObject();
-    QTest::newRow("histories missing") << json(R"({"histories": null})").toObject() << true
-                                       << loadedText << json(R"({"histories": []})").toObject();
+        << histories({ unnamed }) << true << loaded
+        << object(R"({"histories/0/applname": "", "histories/0/serial_no": 9})");
+    QTest::newRow("histories missing")
+        << object(R"({"histories": null})") << true << loaded << object(R"({"histories": []})");
     QTest::newRow("histories not an array")
-        << json(R"({"histories": {}})").toObject() << true << loadedText
-        << json(R"({"histories": []})").toObject();
+        << object(R"({"histories": {}})") << true << loaded << object(R"({"histories": []})");
     QTest::newRow("selected type a number")
-        << json(R"({"selected_appl_type": 5})").toObject() << false << loadedText
-        << json(R"({"selected_appl_type": "editor"})").toObject();
-    QTest::newRow("selected type empty")
-        << json(R"({"selected_appl_type": ""})").toObject() << false << loadedText
-        << json(R"({"selected_appl_type": "editor"})").toObject();
+        << object(R"({"selected_appl_type": 5})") << false << loaded
+        << object(R"({"selected_appl_type": "editor"})");
+    QTest::newRow("selected type empty") << object(R"({"selected_appl_type": ""})") << false
+                                         << loaded << object(R"({"selected_appl_type": "editor"})");
     QTest::newRow("selected and pinned versions missing")
-        << json(R"({"selected_version": null, "pinned_version": null})").toObject() << true
-        << loadedText
-        << json(R"({"selected_version": {"editor": {"appl_type": "", "edition": "", "version": ""}},
-               "pinned_version": {"editor": []}})")
-               .toObject();
+        << object(R"({"selected_version": null, "pinned_version": null})") << true << loaded
+        << object(R"({"selected_version/editor": {"appl_type": "", "edition": "", "version": ""},
+            "pinned_version": {"editor": []}})");
     QTest::newRow("pinned entries taken unchecked")
-        << json(R"({"pinned_version": {"editor": [{"version": "1.0.0"}, 7]}})").toObject() << true
-        << loadedText
-        << json(R"({"pinned_version/editor": [{"appl_type": "", "edition": "", "version": "1.0.0"},
-               {"appl_type": "", "edition": "", "version": ""}]})")
-               .toObject();
-    QTest::newRow("pinned versions of another type only") << json(
-        R"({"pinned_version": {"viewer": [{"appl_type": "viewer", "edition": "release", "version": "1"}]}})")
-                                                                 .toObject()
-                                                          << true << loadedText
-                                                          << json(
-                                                                 R"({"pinned_version": {"editor": []}})")
-                                                                 .toObject();
-    QTest::newRow("web entry without type") << json(
-        R"({"web_versions": {"howtoweb": {"type": "howtoweb", "url": "http://cdn.test/h.htm", "version": "1.0.0.3"},
-               "newsweb": {"url": "http://cdn.test/n.htm", "version": "1.0.0.2"}}})")
-                                                   .toObject()
-                                            << false << loadedText
-                                            << QJsonObject { { QStringLiteral(
-                                                                   "web_versions/newsweb"),
-                                                                 unseenNews },
-                                                   { QStringLiteral(
-                                                         "web_versions/howtoweb/version"),
-                                                       QStringLiteral("1.0.0.3") } };
-    QTest::newRow("web entry with type only") << json(
-        R"({"web_versions": {"howtoweb": {"type": "howtoweb"}, "newsweb": {"type": "newsweb"}}})")
-                                                     .toObject()
-                                              << true << loadedText
-                                              << QJsonObject { { QStringLiteral(
-                                                                     "web_versions/howtoweb"),
-                                                     unseenHowto } };
+        << object(R"({"pinned_version": {"editor": [{"version": "1.0.0"}, 7]}})") << true << loaded
+        << object(
+               R"({"pinned_version/editor": [{"appl_type": "", "edition": "", "version": "1.0.0"},
+            {"appl_type": "", "edition": "", "version": ""}]})");
+    QTest::newRow("pinned versions of another type only")
+        << object(R"({"pinned_version": {"viewer": [{"version": "1"}]}})") << true << loaded
+        << object(R"({"pinned_version": {"editor": []}})");
+    QTest::newRow("web entry without type")
+        << object(R"({"web_versions": {"newsweb": {"url": "http://cdn.test/n.htm", "version": "2"},
+            "howtoweb": {"type": "howtoweb", "url": "http://cdn.test/h.htm", "version": "3"}}})")
+        << false << loaded
+        << QJsonObject { { QStringLiteral("web_versions/newsweb"), unseenNews },
+               { QStringLiteral("web_versions/howtoweb/version"), QStringLiteral("3") } };
+    QTest::newRow("web entry with type only")
+        << object(R"({"web_versions": {"howtoweb": {"type": "howtoweb"},
+            "newsweb": {"type": "newsweb"}}})")
+        << true << loaded << bothUnseen;
     QTest::newRow("web versions empty")
-        << json(R"({"web_versions": {}})").toObject() << false << loadedText
-        << QJsonObject { { QStringLiteral("web_versions"),
-               QJsonObject { { QStringLiteral("newsweb"), unseenNews },
-                   { QStringLiteral("howtoweb"), unseenHowto } } } };
-    QTest::newRow("proxy switched on") << json(
-        R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128", "proxy_sw": true}})")
-                                              .toObject()
-                                       << true << loadedText
-                                       << json(R"({"proxy_info/proxy_sw": true})").toObject();
+        << object(R"({"web_versions": {}})") << false << loaded << bothUnseen;
+    QTest::newRow("proxy switched on")
+        << object(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128",
+            "proxy_sw": true}})")
+        << true << loaded << object(R"({"proxy_info/proxy_sw": true})");
     QTest::newRow("proxy switch as text")
-        << json(
-               R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128", "proxy_sw": "true"}})")
-               .toObject()
-        << false << loadedText
-        << json(
-               R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128", "proxy_sw": false}})")
-               .toObject();
+        << object(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128",
+            "proxy_sw": "true"}})")
+        << false << loaded
+        << object(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128",
+            "proxy_sw": false}})");
     QTest::newRow("proxy address empty")
-        << json(R"({"proxy_info": {"proxy_ip": "", "proxy_port": "3128", "proxy_sw": false}})")
-               .toObject()
-        << false << loadedText << json(R"({"proxy_info/proxy_ip": "192.168.1.1"})").toObject();
+        << object(R"({"proxy_info": {"proxy_ip": "", "proxy_port": "3128", "proxy_sw": false}})")
+        << false << loaded << object(R"({"proxy_info/proxy_ip": "192.168.1.1"})");
     QTest::newRow("proxy port missing")
-        << json(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_sw": true}})").toObject() << false
-        << loadedText
-        << json(R"({"proxy_info/proxy_port": "80", "proxy_info/proxy_sw": true})").toObject();
+        << object(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_sw": true}})") << false
+        << loaded << object(R"({"proxy_info/proxy_port": "80", "proxy_info/proxy_sw": true})");
     QTest::newRow("proxy record missing")
-        << json(R"({"proxy_info": null})").toObject() << false << loadedText
-        << QJsonObject { { QStringLiteral("proxy_info"), defaultProxy } };
-    QTest::newRow("locale empty") << json(R"({"locale": ""})").toObject() << false << loadedText
-                                  << QJsonObject { { QStringLiteral("locale"),
-                                         PlatformSettings::systemLocaleName() } };
-    QTest::newRow("locale missing")
-        << json(R"({"locale": null})").toObject() << false << loadedText
-        << QJsonObject { { QStringLiteral("locale"), PlatformSettings::systemLocaleName() } };
+        << object(R"({"proxy_info": null})") << false << loaded
+        << object(R"({"proxy_info": {"proxy_ip": "192.168.1.1", "proxy_port": "80",
+            "proxy_sw": false}})");
+    QTest::newRow("locale empty") << object(R"({"locale": ""})") << false << loaded
+                                  << QJsonObject { { QStringLiteral("locale"), systemLocale } };
+    QTest::newRow("locale missing") << object(R"({"locale": null})") << false << loaded
+                                    << QJsonObject { { QStringLiteral("locale"), systemLocale } };
 }
 
 void TestApplInfo::readsSectionsLeniently()
@@ -616,7 +585,7 @@ void TestApplInfo::reportsWriteFailures()
 void TestApplInfo::unknownKeysSurviveRewrites()
 {
     QJsonObject sections = completeSections();
-    sections.insert(QStringLiteral("future_section"), json(R"({"a": [1, 2]})"));
+    sections.insert(QStringLiteral("future_section"), object(R"({"a": [1, 2]})"));
     QJsonObject launcher = sections.value(QStringLiteral("launcher")).toObject();
     launcher.insert(QStringLiteral("build"), QStringLiteral("42"));
     sections.insert(QStringLiteral("launcher"), launcher);
@@ -649,10 +618,9 @@ void TestApplInfo::unknownKeysSurviveRewrites()
 void TestApplInfo::readsRecords()
 {
     bool error = true;
-    const LauncherInfo launcher(json(R"({"appl_type": "editor", "edition": "inhouse",
-        "applname": "Zarmot Launcher", "version": "0.3.7", "path": 5})")
-                                    .toObject(),
-        &error);
+    const QJsonObject stored = object(R"({"appl_type": "editor", "edition": "inhouse",
+        "applname": "Zarmot Launcher", "version": "0.3.7", "path": 5})");
+    const LauncherInfo launcher(stored, &error);
     QVERIFY(!error);
     QCOMPARE(launcher.getApplType(), QStringLiteral("launcher"));
     QCOMPARE(launcher.getEdition(), QStringLiteral("release"));
@@ -662,8 +630,7 @@ void TestApplInfo::readsRecords()
     QCOMPARE(QJsonValue(launcher.toJson()), written);
 
     bool incomplete = false;
-    const ProxyServerInfo proxy(
-        json(R"({"proxy_sw": 1, "proxy_port": "3128"})").toObject(), &incomplete);
+    const ProxyServerInfo proxy(object(R"({"proxy_sw": 1, "proxy_port": "3128"})"), &incomplete);
     QVERIFY(incomplete);
     ProxyServerInfo copy(true, QString(), QString());
     copy = proxy;
@@ -932,135 +899,81 @@ void TestApplInfo::buildsServerAddresses_data()
 {
     QTest::addColumn<bool>("testMode");
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("seenNewsUrl");
-    QTest::addColumn<QString>("seenHowtoUrl");
+    QTest::addColumn<QStringList>("seenUrls"); // of the news page and of the how-to page
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("extra");
     QTest::addColumn<QString>("expected");
 
     const QString root = WebRoot;
     const QString testRoot = WebRoot + QStringLiteral("/Test");
-    QTest::newRow("update document")
-        << false << "en_US"
-        << ""
-        << ""
-        << "launcher_info_web"
-        << "" << root + "/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1";
+    const QStringList unseen { QString(), QString() };
+    const QString none;
+
+    QTest::newRow("update document") << false << "en_US" << unseen << "launcher_info_web" << none
+                                     << root + "/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1";
     QTest::newRow("update document, test mode")
-        << true << "en_US"
-        << ""
-        << ""
-        << "launcher_info_web"
-        << "" << testRoot + "/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1";
+        << true << "en_US" << unseen << "launcher_info_web" << none
+        << testRoot + "/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1";
     QTest::newRow("news page in the locale")
-        << false << "ja_JP"
-        << ""
-        << ""
-        << "newsweb"
-        << "" << root + "/Zarmot/Launcher/ja_JP/NewsWeb/news.htm?t=pe1";
+        << false << "ja_JP" << unseen << "newsweb" << none
+        << root + "/Zarmot/Launcher/ja_JP/NewsWeb/news.htm?t=pe1";
     QTest::newRow("how-to page, test mode")
-        << true << "en_US"
-        << ""
-        << ""
-        << "howtoweb"
-        << "" << testRoot + "/Zarmot/Launcher/en_US/HowtoWeb/support.htm?t=pe1";
+        << true << "en_US" << unseen << "howtoweb" << none
+        << testRoot + "/Zarmot/Launcher/en_US/HowtoWeb/support.htm?t=pe1";
     QTest::newRow("launcher history")
-        << false << "ja_JP"
-        << ""
-        << ""
-        << "launcher_history_web"
-        << "" << root + "/Zarmot/Launcher/ja_JP/History/Launcher.htm?t=pe1";
+        << false << "ja_JP" << unseen << "launcher_history_web" << none
+        << root + "/Zarmot/Launcher/ja_JP/History/Launcher.htm?t=pe1";
     QTest::newRow("editor history, test mode")
-        << true << "en_US"
-        << ""
-        << ""
-        << "editor_history_web"
-        << "" << testRoot + "/Zarmot/Launcher/en_US/History/Editor.htm?t=pe1";
+        << true << "en_US" << unseen << "editor_history_web" << none
+        << testRoot + "/Zarmot/Launcher/en_US/History/Editor.htm?t=pe1";
     QTest::newRow("stored how-to address, news without one")
-        << false << "en_US"
-        << ""
-        << "http://cdn.test/%1/howto.htm"
-        << "howtoweb"
-        << ""
-        << "http://cdn.test/en_US/howto.htm?t=pe1";
+        << false << "en_US" << QStringList { none, "http://cdn.test/%1/howto.htm" } << "howtoweb"
+        << none << "http://cdn.test/en_US/howto.htm?t=pe1";
     QTest::newRow("news default while how-to has an address")
-        << false << "en_US"
-        << ""
-        << "http://cdn.test/howto.htm"
-        << "newsweb"
-        << "" << root + "/Zarmot/Launcher/en_US/NewsWeb/news.htm?t=pe1";
-    QTest::newRow("stored file address, test mode") << true << "en_US"
-                                                    << "file:///srv/news.htm"
-                                                    << ""
-                                                    << "newsweb"
-                                                    << ""
-                                                    << "file:///srv/news.htm?t=pe1";
-    QTest::newRow("stored address without scheme") << false << "en_US"
-                                                   << "/Other/news.htm"
-                                                   << ""
-                                                   << "newsweb"
-                                                   << "" << root + "/Other/news.htm?t=pe1";
-    QTest::newRow("installer with http") << true << "en_US"
-                                         << ""
-                                         << ""
-                                         << "editor_installer_web"
+        << false << "en_US" << QStringList { none, "http://cdn.test/howto.htm" } << "newsweb"
+        << none << root + "/Zarmot/Launcher/en_US/NewsWeb/news.htm?t=pe1";
+    QTest::newRow("stored file address, test mode")
+        << true << "en_US" << QStringList { "file:///srv/news.htm", none } << "newsweb" << none
+        << "file:///srv/news.htm?t=pe1";
+    QTest::newRow("stored address without scheme")
+        << false << "en_US" << QStringList { "/Other/news.htm", none } << "newsweb" << none
+        << root + "/Other/news.htm?t=pe1";
+    QTest::newRow("installer with http") << true << "en_US" << unseen << "editor_installer_web"
                                          << "http://dl.test/z.run"
                                          << "http://dl.test/z.run?t=pe1";
-    QTest::newRow("installer with file") << false << "en_US"
-                                         << ""
-                                         << ""
-                                         << "launcher_installer_web"
+    QTest::newRow("installer with file") << false << "en_US" << unseen << "launcher_installer_web"
                                          << "file:///tmp/l.run"
                                          << "file:///tmp/l.run?t=pe1";
     QTest::newRow("installer with capital scheme")
-        << false << "en_US"
-        << ""
-        << ""
-        << "editor_installer_web"
+        << false << "en_US" << unseen << "editor_installer_web"
         << "HTTP://dl.test/z.run" << root + "HTTP://dl.test/z.run?t=pe1";
     QTest::newRow("installer without scheme")
-        << true << "en_US"
-        << ""
-        << ""
-        << "launcher_installer_web"
+        << true << "en_US" << unseen << "launcher_installer_web"
         << "/Zarmot/dl/l.run" << testRoot + "/Zarmot/dl/l.run?t=pe1";
-    QTest::newRow("installer with locale") << false << "ja_JP"
-                                           << ""
-                                           << ""
-                                           << "editor_installer_web"
+    QTest::newRow("installer with locale") << false << "ja_JP" << unseen << "editor_installer_web"
                                            << "/dl/%1/z.run" << root + "/dl/ja_JP/z.run?t=pe1";
-    QTest::newRow("installer without address") << false << "en_US"
-                                               << ""
-                                               << ""
-                                               << "editor_installer_web"
-                                               << "" << root + "?t=pe1";
-    QTest::newRow("unknown key") << false << "en_US"
-                                 << ""
-                                 << ""
-                                 << "news_web"
+    QTest::newRow("installer without address")
+        << false << "en_US" << unseen << "editor_installer_web" << none << root + "?t=pe1";
+    QTest::newRow("unknown key") << false << "en_US" << unseen << "news_web"
                                  << "http://x.test/" << root + "?t=pe1";
-    QTest::newRow("unknown key, test mode") << true << "en_US"
-                                            << ""
-                                            << ""
-                                            << ""
-                                            << "" << testRoot + "?t=pe1";
+    QTest::newRow("no key, test mode")
+        << true << "en_US" << unseen << none << none << testRoot + "?t=pe1";
 }
 
 void TestApplInfo::buildsServerAddresses()
 {
     QFETCH(bool, testMode);
     QFETCH(QString, locale);
-    QFETCH(QString, seenNewsUrl);
-    QFETCH(QString, seenHowtoUrl);
+    QFETCH(QStringList, seenUrls);
     QFETCH(QString, key);
     QFETCH(QString, extra);
     QFETCH(QString, expected);
     ApplInfo info(statePath, testMode);
     info.setLocale(locale);
-    info.setWebVersion(QStringLiteral("newsweb"),
-        webEntry(QStringLiteral("newsweb"), QStringLiteral("1.0"), seenNewsUrl));
-    info.setWebVersion(QStringLiteral("howtoweb"),
-        webEntry(QStringLiteral("howtoweb"), QStringLiteral("1.0"), seenHowtoUrl));
+    const QStringList pages { QStringLiteral("newsweb"), QStringLiteral("howtoweb") };
+    for (int i = 0; i < pages.size(); ++i)
+        info.setWebVersion(
+            pages.at(i), webEntry(pages.at(i), QStringLiteral("1.0"), seenUrls.at(i)));
     QCOMPARE(info.getUrl(key, extra), expected);
 }
 
