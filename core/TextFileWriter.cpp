@@ -22,21 +22,7 @@ bool TextFileWriter::createFile(const QString& text)
 {
     if (filePath.isEmpty())
         return false;
-    // The rename would replace a file that the user made read-only; opening it would not.
-    QSaveFile file(filePath);
-    if (isReadOnly() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        errorMessage = QStringLiteral("Failed to open new file: %1").arg(filePath);
-        return false;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream << text;
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
-        errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
-        return false;
-    }
-    return true;
+    return replaceWith(text.toUtf8(), QIODevice::Text);
 }
 
 bool TextFileWriter::updateFile(const QString& text)
@@ -60,9 +46,38 @@ bool TextFileWriter::appendFile(const QString& text)
     return true;
 }
 
+bool TextFileWriter::copyFile(const QString& sourcePath)
+{
+    if (filePath.isEmpty())
+        return false;
+    QFile source(sourcePath);
+    const bool opened = source.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? source.readAll() : QByteArray();
+    if (!opened || source.error() != QFileDevice::NoError) {
+        errorMessage = QStringLiteral("Failed to read from file: %1").arg(sourcePath);
+        return false;
+    }
+    return replaceWith(bytes, QIODevice::NotOpen);
+}
+
 bool TextFileWriter::isReadOnly() const
 {
     // The owner's write bit, not access(): the superuser may write anything, but a file marked
     // read-only still stays as it is.
     return QFile::exists(filePath) && !(QFile::permissions(filePath) & QFileDevice::WriteOwner);
+}
+
+bool TextFileWriter::replaceWith(const QByteArray& bytes, QIODevice::OpenMode textMode)
+{
+    // The rename would replace a file that the user made read-only; opening it would not.
+    QSaveFile file(filePath);
+    if (isReadOnly() || !file.open(QIODevice::WriteOnly | textMode)) {
+        errorMessage = QStringLiteral("Failed to open new file: %1").arg(filePath);
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
+        return false;
+    }
+    return true;
 }

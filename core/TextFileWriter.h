@@ -2,6 +2,7 @@
 
 #include "core/BaseObject.h"
 
+#include <QIODevice>
 #include <QString>
 
 // Writes text files as UTF-8. Creating and updating replace the file atomically: the text goes
@@ -18,10 +19,13 @@ public:
     bool createFile(const QString& text);
     bool updateFile(const QString& text);
     bool appendFile(const QString& text);
+    // Replaces the file, atomically as well, with a byte-for-byte copy of another file.
+    bool copyFile(const QString& sourcePath);
 
 protected:
     QString filePath;
 
 private:
     bool isReadOnly() const;
+    bool replaceWith(const QByteArray& bytes, QIODevice::OpenMode textMode);
 };

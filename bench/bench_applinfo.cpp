@@ -1,0 +1,103 @@
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "core/ApplInfo.h"
+#include "core/HistoryInfo.h"
+
+namespace {
+HistoryInfo historyEntry(int serialNo)
+{
+    HistoryInfo entry(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.0"),
+        QStringLiteral("/home/user/Projects/Plant %1/model.zrm").arg(serialNo));
+    entry.setSerialNo(serialNo);
+    entry.setTimestamp(QStringLiteral("2024/01/02 03:04:05"));
+    return entry;
+}
+
+// A state file holding the defaults and the given number of recent-use entries.
+QString makeStateFile(const QTemporaryDir& dir, int entries)
+{
+    const QString path = dir.filePath(QStringLiteral("ZarmotManager-%1.json").arg(entries));
+    if (QFileInfo::exists(path))
+        return path;
+    ApplInfo info(path, false);
+    info.buildDocument();
+    QJsonArray histories;
+    for (int serialNo = 1; serialNo <= entries; ++serialNo)
+        histories.append(historyEntry(serialNo).toJson());
+    info.setJsonArray(QStringLiteral("histories"), histories);
+    if (!info.updateFile())
+        return QString();
+    return path;
+}
+
+QTemporaryDir& benchDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void setFileCounters(benchmark::State& state, const QString& path)
+{
+    state.counters["entries"] = static_cast<double>(state.range(0));
+    state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+
+void loadStateFile(benchmark::State& state)
+{
+    const QString path = makeStateFile(benchDir(), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ApplInfo info(path, false);
+        if (!info.loadFile())
+            state.SkipWithError("state file did not load");
+    }
+    setFileCounters(state, path);
+}
+
+void saveStateFile(benchmark::State& state)
+{
+    const QString path = makeStateFile(benchDir(), static_cast<int>(state.range(0)));
+    ApplInfo info(path, false);
+    info.loadFile();
+    for (auto _ : state) {
+        if (!info.updateFile())
+            state.SkipWithError("state file was not saved");
+    }
+    setFileCounters(state, path);
+}
+
+// A project opened for the first time: the list grows by one entry per iteration.
+void appendNewProject(benchmark::State& state)
+{
+    ApplInfo info(makeStateFile(benchDir(), static_cast<int>(state.range(0))), false);
+    info.loadFile();
+    int next = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        info.appendHistoryInfo(historyEntry(++next));
+    state.counters["entries"] = static_cast<double>(state.range(0));
+}
+
+// A project opened again: its old entry is replaced, so the list keeps its length.
+void appendReopenedProject(benchmark::State& state)
+{
+    ApplInfo info(makeStateFile(benchDir(), static_cast<int>(state.range(0))), false);
+    info.loadFile();
+    const int entries = static_cast<int>(state.range(0));
+    int oldest = 0;
+    for (auto _ : state) {
+        oldest = oldest % entries + 1;
+        info.appendHistoryInfo(historyEntry(oldest));
+    }
+    state.counters["entries"] = static_cast<double>(state.range(0));
+}
+} // namespace
+
+BENCHMARK(loadStateFile)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveStateFile)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(appendNewProject)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(appendReopenedProject)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

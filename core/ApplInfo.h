@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "core/EditorInfo.h"
+#include "core/HistoryInfo.h"
+#include "core/LauncherInfo.h"
+#include "core/ProxyServerInfo.h"
+#include "core/WebUpdateInfo.h"
+
+// The launcher's persistent state, "ZarmotManager.json": held in fields and mirrored in doc,
+// which every writer edits in place so that keys this version does not know survive a rewrite.
+// Edits change memory and doc only; a change reaches the disk with the next updateFile.
+class ApplInfo : public QObject
+{
+    Q_OBJECT
+
+public:
+    ApplInfo(const QString& filePath, bool testMode, QObject* parent = nullptr);
+    ~ApplInfo() override;
+
+    // False when the file cannot be read, or is missing or incomplete; the fields then hold what
+    // was read, with defaults in every gap, ready for createFile to write.
+    bool loadFile();
+    // Writes every section from the fields and replaces the file, keeping the replaced one
+    // beside it as "<file>.bak".
+    bool createFile();
+    bool updateFile();
+    QString buildDocument();
+    void writeLauncherInfo(const LauncherInfo& info);
+    void writeEditorInfo(const EditorInfo& info);
+    void writeHistoryInfo();
+    void writeSelectedVersionInfo();
+    void writePinnedVersionInfo();
+    void writeWebVersionInfo(const WebUpdateInfo& news, const WebUpdateInfo& howto);
+    void writeProxyServerInfo(const ProxyServerInfo& info);
+    void setJsonValue(const QString& key, const QJsonValue& value);
+    void setJsonObject(const QString& key, const QJsonObject& value);
+    void setJsonArray(const QString& key, const QJsonArray& value);
+    bool setLocale(const QString& name);
+    bool setAllowAllVersions(bool allow);
+    bool getAllowAllVersions(bool& allow) const;
+
+    void appendHistoryInfo(const HistoryInfo& entry);
+    void deleteHistoryInfo(const HistoryInfo& entry);
+    HistoryInfo findHistoryInfo(const HistoryInfo& entry) const;
+    // Sorts the stored entries, newest first, and returns those of the selected type.
+    QList<HistoryInfo> getHistoryInfoList();
+    void addPinnedVersionInfo(const EditorInfo& version);
+    void deletePinnedVersionInfo(const EditorInfo& version);
+    bool isPinnedVersion(const EditorInfo& version) const;
+    EditorInfo getSelectedVersion() const;
+    bool hasSelectedVersion() const;
+    bool isSelectedVersion(const EditorInfo& version) const;
+    bool isWebVersionUpToDate(const QString& key, const WebUpdateInfo& serverVersion) const;
+    bool setWebVersion(const QString& key, const WebUpdateInfo& version);
+    bool getLocale(QString& name) const;
+    QString getLockFileName() const;
+    QString getUrl(const QString& key, const QString& extra) const;
+    void emitSignalHistoryInfoUpdated();
+    void emitSignalCurrentEditorInfoUpdated();
+    void emitSignalPinnedVersionInfoUpdated();
+
+    EditorInfo currentEditor;
+    LauncherInfo launcherInfo;
+    QString selectedApplType;
+    QHash<QString, EditorInfo> selectedVersions;
+    QString errorMessage;
+    QString message;
+
+signals:
+    void signalHistoryInfoUpdated();
+    void signalCurrentEditorInfoUpdated();
+    void signalPinnedVersionInfoUpdated();
+
+private:
+    bool readLauncherInfo(const QJsonObject& sections);
+    bool readEditorInfo(const QJsonObject& sections);
+    bool readHistoryInfo(const QJsonObject& sections);
+    bool readSelectedApplType(const QJsonObject& sections);
+    void readSelectedVersionInfo(const QJsonObject& sections);
+    void readPinnedVersionInfo(const QJsonObject& sections);
+    bool readWebVersionInfo(const QJsonObject& sections);
+    bool readProxyServerInfo(const QJsonObject& sections);
+    bool readLocale(const QJsonObject& sections);
+    bool keepCopyOfFile();
+    bool removeHistoryInfo(int serialNo);
+    void sortHistoriesBySerialNo();
+    QString documentText() const;
+    QString serverPath(const QString& key, const QString& extra) const;
+
+    QList<HistoryInfo> histories;
+    QHash<QString, QList<EditorInfo>> pinnedVersions;
+    QJsonDocument doc;
+    QString filePath;
+    QString webRoot;
+    WebUpdateInfo newsWebVersion;
+    WebUpdateInfo howtoWebVersion;
+    QString locale;
+    ProxyServerInfo proxyServerInfo;
+    bool allowAllVersions = false;
+};

@@ -1,0 +1,1046 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/ApplInfo.h"
+#include "core/LauncherInfo.h"
+#include "core/ProxyServerInfo.h"
+#include "platform/PlatformSettings.h"
+#include "tests/support/TestHome.h"
+
+class TestApplInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void writesDefaultFileOnFirstStart();
+    void readsSectionsLeniently_data();
+    void readsSectionsLeniently();
+    void repairsDocumentsWithoutSections_data();
+    void repairsDocumentsWithoutSections();
+    void failedLoadKeepsState_data();
+    void failedLoadKeepsState();
+    void keepsCopyOfReplacedFile_data();
+    void keepsCopyOfReplacedFile();
+    void refusesRepairWhenCopyFails();
+    void reportsWriteFailures();
+    void unknownKeysSurviveRewrites();
+    void readsRecords();
+
+    void numbersHistoryEntries_data();
+    void numbersHistoryEntries();
+    void replacesEntryOfSamePath();
+    void keepsPathsThatDifferInCase();
+    void keepsEntryWithSerialZero();
+    void listsHistoryOfSelectedType();
+    void deletesAndFindsHistoryEntries();
+    void pinsVersions();
+    void answersSelectedVersion();
+    void comparesWebVersions_data();
+    void comparesWebVersions();
+    void storesSeenWebVersionAndSaves();
+    void buildsServerAddresses_data();
+    void buildsServerAddresses();
+    void namesLockFileBesideState();
+    void setsLocaleWithoutSaving();
+    void keepsAllowAllVersionsInMemory();
+    void emitsSignalsOnlyThroughEmitters();
+
+private:
+    void writeFile(const QString& path, const QByteArray& bytes) const;
+    QByteArray readBytes(const QString& path) const;
+    QJsonObject topOnDisk() const;
+    QJsonObject sectionsOnDisk() const;
+    QList<int> serialNosOnDisk() const;
+    void loadSections(ApplInfo& info, const QJsonObject& sections);
+
+    QByteArray savedHost;
+    QScopedPointer<TestHome> home;
+    QString statePath;
+};
+
+namespace {
+const QString UpdateHost = QStringLiteral("updates.test:8080");
+const QString WebRoot = QStringLiteral("http://updates.test:8080");
+const QString Stamp = QStringLiteral("2024/01/02 03:04:05");
+
+// The file that a first start writes; %1 is the system locale's name.
+const char DefaultFile[] = R"({
+    "1.0.0": {
+        "editor": {
+            "appl_type": "",
+            "applname": "",
+            "edition": "",
+            "path": "",
+            "uninstaller_path": "",
+            "version": ""
+        },
+        "histories": [
+        ],
+        "launcher": {
+            "applname": "",
+            "path": "",
+            "uninstaller_path": "",
+            "version": ""
+        },
+        "locale": "%1",
+        "pinned_version": {
+            "editor": [
+            ]
+        },
+        "proxy_info": {
+            "proxy_ip": "192.168.1.1",
+            "proxy_port": "80",
+            "proxy_sw": false
+        },
+        "selected_appl_type": "editor",
+        "selected_version": {
+            "editor": {
+                "appl_type": "",
+                "edition": "",
+                "version": ""
+            }
+        },
+        "web_versions": {
+            "howtoweb": {
+                "type": "howtoweb",
+                "url": "",
+                "version": "0.0.0.0"
+            },
+            "newsweb": {
+                "type": "newsweb",
+                "url": "",
+                "version": "0.0.0.0"
+            }
+        }
+    }
+}
+)";
+
+QByteArray defaultFileBytes()
+{
+    return QString::fromUtf8(DefaultFile).arg(PlatformSettings::systemLocaleName()).toUtf8();
+}
+
+// A JSON value written as text, for compact test tables.
+QJsonValue json(const char* text)
+{
+    QJsonParseError error;
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("Bad JSON in test table: %s", text);
+    return document.array().at(0);
+}
+
+QJsonObject object(const char* text)
+{
+    return json(text).toObject();
+}
+
+// The value under a "/"-separated path of object keys and array indexes.
+QJsonValue valueAt(QJsonValue value, const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        bool isIndex = false;
+        const int index = part.toInt(&isIndex);
+        value = isIndex ? value.toArray().at(index) : value.toObject().value(part);
+    }
+    return value;
+}
+
+QJsonObject historyEntry(int serialNo, const QString& path,
+    const QString& type = QStringLiteral("editor"), const QString& timestamp = Stamp)
+{
+    return QJsonObject {
+        { QStringLiteral("serial_no"), serialNo },
+        { QStringLiteral("appl_type"), type },
+        { QStringLiteral("applname"), QStringLiteral("Zarmot Editor 1.2") },
+        { QStringLiteral("edition"), QStringLiteral("release") },
+        { QStringLiteral("version"), QStringLiteral("1.2.0") },
+        { QStringLiteral("timestamp"), timestamp },
+        { QStringLiteral("openfilepath"), path },
+    };
+}
+
+QJsonArray historyArray(const QList<QJsonValue>& entries)
+{
+    QJsonArray array;
+    for (const QJsonValue& entry : entries)
+        array.append(entry);
+    return array;
+}
+
+// A complete "1.0.0" object that loads without a repair.
+QJsonObject completeSections()
+{
+    QJsonObject sections = object(R"({
+        "editor": {"appl_type": "editor", "applname": "Zarmot Editor 1.2", "edition": "release",
+            "version": "1.2.0", "path": "/opt/z/zarmot-editor", "uninstaller_path": "/opt/z/un.sh"},
+        "launcher": {"applname": "Zarmot Launcher", "version": "1.0.4", "path": "/opt/l/run",
+            "uninstaller_path": "/opt/l/un.sh"},
+        "locale": "ja_JP",
+        "pinned_version": {"editor": [{"appl_type": "editor", "edition": "release",
+            "version": "1.2.0"}]},
+        "proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128", "proxy_sw": false},
+        "selected_appl_type": "editor",
+        "selected_version": {"editor": {"appl_type": "editor", "edition": "release",
+            "version": "1.2.0"}},
+        "web_versions": {
+            "howtoweb": {"type": "howtoweb", "url": "http://cdn.test/h.htm", "version": "1.0.0.3"},
+            "newsweb": {"type": "newsweb", "url": "http://cdn.test/n.htm", "version": "1.0.0.2"}}
+    })");
+    sections.insert(QStringLiteral("histories"),
+        historyArray({ historyEntry(3, QStringLiteral("/p/a.zrm")),
+            historyEntry(7, QStringLiteral("/p/b.zrm")),
+            historyEntry(5, QStringLiteral("/p/c.zrm")) }));
+    return sections;
+}
+
+QByteArray documentBytes(const QJsonObject& sections, const QJsonObject& otherKeys = QJsonObject())
+{
+    QJsonObject top = otherKeys;
+    top.insert(QStringLiteral("1.0.0"), sections);
+    return QJsonDocument(top).toJson();
+}
+
+WebUpdateInfo webEntry(const QString& type, const QString& version, const QString& url = QString())
+{
+    return WebUpdateInfo(type, version, url);
+}
+} // namespace
+
+void TestApplInfo::initTestCase()
+{
+    savedHost = qgetenv("ZARMOT_UPDATE_HOST");
+    qputenv("ZARMOT_UPDATE_HOST", UpdateHost.toUtf8());
+}
+
+void TestApplInfo::cleanupTestCase()
+{
+    qputenv("ZARMOT_UPDATE_HOST", savedHost);
+}
+
+void TestApplInfo::init()
+{
+    home.reset(new TestHome);
+    QVERIFY(home->isValid());
+    QVERIFY(QDir().mkpath(home->launcherFolder()));
+    statePath = home->launcherFolder() + QStringLiteral("/ZarmotManager.json");
+}
+
+void TestApplInfo::cleanup()
+{
+    home.reset();
+}
+
+void TestApplInfo::writeFile(const QString& path, const QByteArray& bytes) const
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestApplInfo::readBytes(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QJsonObject TestApplInfo::topOnDisk() const
+{
+    return QJsonDocument::fromJson(readBytes(statePath)).object();
+}
+
+QJsonObject TestApplInfo::sectionsOnDisk() const
+{
+    return topOnDisk().value(QStringLiteral("1.0.0")).toObject();
+}
+
+QList<int> TestApplInfo::serialNosOnDisk() const
+{
+    QList<int> serialNos;
+    const QJsonArray histories = sectionsOnDisk().value(QStringLiteral("histories")).toArray();
+    for (const QJsonValue& entry : histories)
+        serialNos.append(entry.toObject().value(QStringLiteral("serial_no")).toInt());
+    return serialNos;
+}
+
+void TestApplInfo::loadSections(ApplInfo& info, const QJsonObject& sections)
+{
+    writeFile(statePath, documentBytes(sections));
+    QVERIFY(info.loadFile());
+}
+
+void TestApplInfo::writesDefaultFileOnFirstStart()
+{
+    ApplInfo info(statePath, false);
+    QVERIFY(!info.loadFile());
+    QCOMPARE(info.errorMessage,
+        QStringLiteral("Failed to load ApplInfo file: File does not exist: %1").arg(statePath));
+
+    QVERIFY(info.createFile());
+    QCOMPARE(info.message, QStringLiteral("ApplInfo file created: %1").arg(statePath));
+    QCOMPARE(readBytes(statePath), defaultFileBytes());
+    QVERIFY(!QFile::exists(statePath + QStringLiteral(".bak")));
+
+    QVERIFY(info.loadFile());
+    QCOMPARE(info.message, QStringLiteral("ApplInfo file loaded: %1").arg(statePath));
+}
+
+void TestApplInfo::readsSectionsLeniently_data()
+{
+    QTest::addColumn<QJsonObject>("changes"); // section -> new value; null removes the section
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QJsonObject>("repaired"); // path below "1.0.0" -> value after the repair
+
+    const QString loaded = QStringLiteral("ApplInfo file loaded: %1");
+    const QString edited = QStringLiteral("Registory file is edit.");
+    const QString systemLocale = PlatformSettings::systemLocaleName();
+    const QJsonObject a = historyEntry(3, QStringLiteral("/p/a.zrm"));
+    const QJsonObject c = historyEntry(5, QStringLiteral("/p/c.zrm"));
+    const QJsonObject untimed
+        = historyEntry(7, QStringLiteral("/p/b.zrm"), QStringLiteral("editor"), QString());
+    QJsonObject unnamed = historyEntry(9, QStringLiteral("/p/n.zrm"));
+    unnamed.remove(QStringLiteral("applname"));
+    const auto histories = [](const QList<QJsonValue>& entries) {
+        return QJsonObject { { QStringLiteral("histories"), historyArray(entries) } };
+    };
+    const QJsonObject unseenNews
+        = object(R"({"type": "newsweb", "url": "", "version": "0.0.0.0"})");
+    const QJsonObject unseenHowto
+        = object(R"({"type": "howtoweb", "url": "", "version": "0.0.0.0"})");
+    const QJsonObject bothUnseen { { QStringLiteral("web_versions"),
+        QJsonObject { { QStringLiteral("newsweb"), unseenNews },
+            { QStringLiteral("howtoweb"), unseenHowto } } } };
+
+    QTest::newRow("complete") << QJsonObject() << true << loaded
+                              << object(R"({"proxy_info/proxy_ip": "10.0.0.8", "locale": "ja_JP",
+            "launcher/version": "1.0.4", "web_versions/newsweb/version": "1.0.0.2"})");
+    QTest::newRow("launcher missing")
+        << object(R"({"launcher": null})") << false << loaded
+        << object(R"({"launcher": {"applname": "", "path": "", "uninstaller_path": "",
+            "version": ""}})");
+    QTest::newRow("launcher empty") << object(R"({"launcher": {}})") << false << loaded
+                                    << object(R"({"launcher/applname": ""})");
+    QTest::newRow("editor not an object")
+        << object(R"({"editor": "1.2.0"})") << false << loaded
+        << object(R"({"editor/appl_type": "editor", "editor/version": ""})");
+    QTest::newRow("editor without type")
+        << object(R"({"editor": {"edition": "release", "version": "1.2.0"}})") << true << loaded
+        << object(R"({"editor/appl_type": "editor", "editor/path": ""})");
+    QTest::newRow("history without time stamp")
+        << histories({ a, untimed, c }) << false << edited << histories({ a, c });
+    QTest::newRow("history element not an object")
+        << histories({ a, 42, c }) << false << edited << histories({ a, c });
+    QTest::newRow("history element empty")
+        << histories({ a, QJsonObject(), c }) << false << edited << histories({ a, c });
+    QTest::newRow("history without application name")
+        << histories({ unnamed }) << true << loaded
+        << object(R"({"histories/0/applname": "", "histories/0/serial_no": 9})");
+    QTest::newRow("histories missing")
+        << object(R"({"histories": null})") << true << loaded << object(R"({"histories": []})");
+    QTest::newRow("histories not an array")
+        << object(R"({"histories": {}})") << true << loaded << object(R"({"histories": []})");
+    QTest::newRow("selected type a number")
+        << object(R"({"selected_appl_type": 5})") << false << loaded
+        << object(R"({"selected_appl_type": "editor"})");
+    QTest::newRow("selected type empty") << object(R"({"selected_appl_type": ""})") << false
+                                         << loaded << object(R"({"selected_appl_type": "editor"})");
+    QTest::newRow("selected and pinned versions missing")
+        << object(R"({"selected_version": null, "pinned_version": null})") << true << loaded
+        << object(R"({"selected_version/editor": {"appl_type": "", "edition": "", "version": ""},
+            "pinned_version": {"editor": []}})");
+    QTest::newRow("pinned entries taken unchecked")
+        << object(R"({"pinned_version": {"editor": [{"version": "1.0.0"}, 7]}})") << true << loaded
+        << object(
+               R"({"pinned_version/editor": [{"appl_type": "", "edition": "", "version": "1.0.0"},
+            {"appl_type": "", "edition": "", "version": ""}]})");
+    QTest::newRow("pinned versions of another type only")
+        << object(R"({"pinned_version": {"viewer": [{"version": "1"}]}})") << true << loaded
+        << object(R"({"pinned_version": {"editor": []}})");
+    QTest::newRow("web entry without type")
+        << object(R"({"web_versions": {"newsweb": {"url": "http://cdn.test/n.htm", "version": "2"},
+            "howtoweb": {"type": "howtoweb", "url": "http://cdn.test/h.htm", "version": "3"}}})")
+        << false << loaded
+        << QJsonObject { { QStringLiteral("web_versions/newsweb"), unseenNews },
+               { QStringLiteral("web_versions/howtoweb/version"), QStringLiteral("3") } };
+    QTest::newRow("web entry with type only")
+        << object(R"({"web_versions": {"howtoweb": {"type": "howtoweb"},
+            "newsweb": {"type": "newsweb"}}})")
+        << true << loaded << bothUnseen;
+    QTest::newRow("web versions empty")
+        << object(R"({"web_versions": {}})") << false << loaded << bothUnseen;
+    QTest::newRow("proxy switched on")
+        << object(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128",
+            "proxy_sw": true}})")
+        << true << loaded << object(R"({"proxy_info/proxy_sw": true})");
+    QTest::newRow("proxy switch as text")
+        << object(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128",
+            "proxy_sw": "true"}})")
+        << false << loaded
+        << object(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_port": "3128",
+            "proxy_sw": false}})");
+    QTest::newRow("proxy address empty")
+        << object(R"({"proxy_info": {"proxy_ip": "", "proxy_port": "3128", "proxy_sw": false}})")
+        << false << loaded << object(R"({"proxy_info/proxy_ip": "192.168.1.1"})");
+    QTest::newRow("proxy port missing")
+        << object(R"({"proxy_info": {"proxy_ip": "10.0.0.8", "proxy_sw": true}})") << false
+        << loaded << object(R"({"proxy_info/proxy_port": "80", "proxy_info/proxy_sw": true})");
+    QTest::newRow("proxy record missing")
+        << object(R"({"proxy_info": null})") << false << loaded
+        << object(R"({"proxy_info": {"proxy_ip": "192.168.1.1", "proxy_port": "80",
+            "proxy_sw": false}})");
+    QTest::newRow("locale empty") << object(R"({"locale": ""})") << false << loaded
+                                  << QJsonObject { { QStringLiteral("locale"), systemLocale } };
+    QTest::newRow("locale missing") << object(R"({"locale": null})") << false << loaded
+                                    << QJsonObject { { QStringLiteral("locale"), systemLocale } };
+}
+
+void TestApplInfo::readsSectionsLeniently()
+{
+    QFETCH(QJsonObject, changes);
+    QFETCH(bool, loaded);
+    QFETCH(QString, message);
+    QFETCH(QJsonObject, repaired);
+
+    QJsonObject sections = completeSections();
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        if (it.value().isNull())
+            sections.remove(it.key());
+        else
+            sections.insert(it.key(), it.value());
+    }
+    writeFile(statePath, documentBytes(sections));
+
+    ApplInfo info(statePath, false);
+    QCOMPARE(info.loadFile(), loaded);
+    QCOMPARE(info.message, QString(message).replace(QLatin1String("%1"), statePath));
+    QVERIFY(info.errorMessage.isEmpty());
+
+    QVERIFY2(info.createFile(), qPrintable(info.errorMessage));
+    const QJsonObject written = sectionsOnDisk();
+    for (auto it = repaired.constBegin(); it != repaired.constEnd(); ++it)
+        QVERIFY2(valueAt(written, it.key()) == it.value(), qPrintable(it.key()));
+    ApplInfo restarted(statePath, false);
+    QVERIFY(restarted.loadFile());
+}
+
+void TestApplInfo::repairsDocumentsWithoutSections_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("topKeys");
+
+    // The sections inside the array are valid, but an array is not the file's format.
+    QTest::newRow("top-level array")
+        << "[" + documentBytes(completeSections()) + "]" << QStringList { "1.0.0" };
+    QTest::newRow("empty 1.0.0 and a second key")
+        << QByteArray(R"({"1.0.0": {}, "other": {"keep": [1, 2]}})")
+        << QStringList { "1.0.0", "other" };
+    QTest::newRow("1.0.0 not an object")
+        << QByteArray(R"({"1.0.0": "sections", "other": 3})") << QStringList { "1.0.0", "other" };
+    QTest::newRow("1.0.0 missing")
+        << QByteArray(R"({"other": 3})") << QStringList { "1.0.0", "other" };
+}
+
+void TestApplInfo::repairsDocumentsWithoutSections()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, topKeys);
+    writeFile(statePath, contents);
+    const QJsonValue other
+        = QJsonDocument::fromJson(contents).object().value(QStringLiteral("other"));
+
+    ApplInfo info(statePath, false);
+    QVERIFY(!info.loadFile());
+    QCOMPARE(info.message, QStringLiteral("ApplInfo file loaded: %1").arg(statePath));
+    QVERIFY(info.errorMessage.isEmpty());
+
+    QVERIFY(info.createFile());
+    const QJsonObject top = topOnDisk();
+    QCOMPARE(top.keys(), topKeys);
+    QCOMPARE(top.value(QStringLiteral("other")), other);
+    // Nothing was read, so every section holds its default.
+    QCOMPARE(top.value(QStringLiteral("1.0.0")),
+        QJsonDocument::fromJson(defaultFileBytes()).object().value(QStringLiteral("1.0.0")));
+}
+
+void TestApplInfo::failedLoadKeepsState_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("blank") << QByteArray()
+                           << "^Failed to load ApplInfo file: Blank contents in file: ";
+    QTest::newRow("not json") << QByteArray("ZarmotManager")
+                              << "^Failed to load ApplInfo file: Failed to parse JSON document: "
+                                 "code\\[\\d+\\] message\\[.+\\]$";
+    QTest::newRow("cut short") << documentBytes(completeSections()).left(300)
+                               << "^Failed to load ApplInfo file: Failed to parse JSON document: ";
+}
+
+void TestApplInfo::failedLoadKeepsState()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, error);
+    ApplInfo info(statePath, false);
+    loadSections(info, completeSections());
+    const QString loadedMessage = info.message;
+
+    writeFile(statePath, contents);
+    QVERIFY(!info.loadFile());
+    QVERIFY2(QRegularExpression(error).match(info.errorMessage).hasMatch(),
+        qPrintable(info.errorMessage));
+    QCOMPARE(info.message, loadedMessage);
+    QString locale;
+    info.getLocale(locale);
+    QCOMPARE(locale, QStringLiteral("ja_JP"));
+    QCOMPARE(info.getHistoryInfoList().size(), 3);
+    QVERIFY(info.updateFile());
+    QCOMPARE(sectionsOnDisk(), completeSections());
+}
+
+void TestApplInfo::keepsCopyOfReplacedFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    // Bytes that are not UTF-8 and a CR LF line end must survive in the copy as they were.
+    QTest::newRow("unparsable") << QByteArray(
+        "{\"1.0.0\": {\"histories\": [\r\n\xff\xfe \"/p/\xe9t\xe9.zrm\"");
+    QJsonObject sections = completeSections();
+    sections.remove(QStringLiteral("locale"));
+    QTest::newRow("incomplete") << documentBytes(sections);
+}
+
+void TestApplInfo::keepsCopyOfReplacedFile()
+{
+    QFETCH(QByteArray, contents);
+    const QString backupPath = statePath + QStringLiteral(".bak");
+    writeFile(backupPath, "an older copy");
+    writeFile(statePath, contents);
+
+    ApplInfo info(statePath, false);
+    QVERIFY(!info.loadFile());
+    QVERIFY2(info.createFile(), qPrintable(info.errorMessage));
+    QCOMPARE(readBytes(backupPath), contents);
+    QVERIFY(info.loadFile());
+}
+
+void TestApplInfo::refusesRepairWhenCopyFails()
+{
+    const QByteArray contents("{\"1.0.0\": {\"histories\": [");
+    writeFile(statePath, contents);
+    // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
+    const QString backupPath = statePath + QStringLiteral(".bak");
+    QVERIFY(QDir().mkpath(backupPath));
+    writeFile(backupPath + QStringLiteral("/inside"), "x");
+
+    ApplInfo info(statePath, false);
+    QVERIFY(!info.loadFile());
+    const QString before = info.message;
+    QVERIFY(!info.createFile());
+    QCOMPARE(info.errorMessage,
+        QStringLiteral("Failed to create ApplInfo file: Failed to keep a copy of the old file: "
+                       "Failed to open new file: %1")
+            .arg(backupPath));
+    QCOMPARE(info.message, before);
+    QCOMPARE(readBytes(statePath), contents);
+}
+
+void TestApplInfo::reportsWriteFailures()
+{
+    // Below a regular file no folder can be made, so the file cannot be created.
+    writeFile(home->path() + QStringLiteral("/plain"), "x");
+    const QString unreachable = home->path() + QStringLiteral("/plain/ZarmotManager.json");
+    ApplInfo lost(unreachable, false);
+    QVERIFY(!lost.createFile());
+    QCOMPARE(lost.errorMessage,
+        QStringLiteral("Failed to create ApplInfo file: Failed to open new file: %1")
+            .arg(unreachable));
+
+    ApplInfo info(statePath, false);
+    QVERIFY(info.createFile());
+    QVERIFY(QFile::setPermissions(statePath, QFileDevice::ReadOwner));
+    info.setLocale(QStringLiteral("ja_JP"));
+    const bool updated = info.updateFile();
+    QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(!updated);
+    // The writer leaves no text of its own for a file marked read-only.
+    QCOMPARE(info.errorMessage, QStringLiteral("Failed to update ApplInfo file: "));
+    QCOMPARE(readBytes(statePath), defaultFileBytes());
+}
+
+void TestApplInfo::unknownKeysSurviveRewrites()
+{
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("future_section"), object(R"({"a": [1, 2]})"));
+    QJsonObject launcher = sections.value(QStringLiteral("launcher")).toObject();
+    launcher.insert(QStringLiteral("build"), QStringLiteral("42"));
+    sections.insert(QStringLiteral("launcher"), launcher);
+    const QJsonObject otherKeys { { QStringLiteral("comment"), QStringLiteral("keep me") } };
+    writeFile(statePath, documentBytes(sections, otherKeys));
+    const QJsonValue future = sections.value(QStringLiteral("future_section"));
+
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
+    QVERIFY(info.updateFile());
+    QVERIFY(info.setWebVersion(QStringLiteral("newsweb"),
+        webEntry(QStringLiteral("newsweb"), QStringLiteral("2.0"),
+            QStringLiteral("http://cdn.test/n2.htm"))));
+    QCOMPARE(topOnDisk().value(QStringLiteral("comment")), QJsonValue(QStringLiteral("keep me")));
+    QCOMPARE(sectionsOnDisk().value(QStringLiteral("future_section")), future);
+    // A section that has not been written again keeps even the keys that nothing reads...
+    QCOMPARE(valueAt(sectionsOnDisk(), QStringLiteral("launcher/build")),
+        QJsonValue(QStringLiteral("42")));
+
+    // ...and loses them when it is.
+    info.writeLauncherInfo(info.launcherInfo);
+    QVERIFY(info.createFile());
+    QVERIFY(valueAt(sectionsOnDisk(), QStringLiteral("launcher/build")).isUndefined());
+    QCOMPARE(topOnDisk().value(QStringLiteral("comment")), QJsonValue(QStringLiteral("keep me")));
+    QCOMPARE(sectionsOnDisk().value(QStringLiteral("future_section")), future);
+}
+
+void TestApplInfo::readsRecords()
+{
+    bool error = true;
+    const QJsonObject stored = object(R"({"appl_type": "editor", "edition": "inhouse",
+        "applname": "Zarmot Launcher", "version": "0.3.7", "path": 5})");
+    const LauncherInfo launcher(stored, &error);
+    QVERIFY(!error);
+    QCOMPARE(launcher.getApplType(), QStringLiteral("launcher"));
+    QCOMPARE(launcher.getEdition(), QStringLiteral("release"));
+    QCOMPARE(launcher.getNumbers(), (QList<quint32> { 0, 3, 7, 0 }));
+    const QJsonValue written = json(R"({"applname": "Zarmot Launcher", "version": "0.3.7",
+        "path": "", "uninstaller_path": ""})");
+    QCOMPARE(QJsonValue(launcher.toJson()), written);
+
+    bool incomplete = false;
+    const ProxyServerInfo proxy(object(R"({"proxy_sw": 1, "proxy_port": "3128"})"), &incomplete);
+    QVERIFY(incomplete);
+    ProxyServerInfo copy(true, QString(), QString());
+    copy = proxy;
+    bool enabled = true;
+    QString ip;
+    QString port;
+    copy.getProxyServerInfo(enabled, ip, port);
+    QVERIFY(!enabled);
+    QCOMPARE(ip, QStringLiteral("192.168.1.1"));
+    QCOMPARE(port, QStringLiteral("3128"));
+}
+
+void TestApplInfo::numbersHistoryEntries_data()
+{
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("empty") << QList<int>() << 1 << QList<int> { 1 };
+    QTest::newRow("3, 7, 5") << QList<int> { 3, 7, 5 } << 8 << QList<int> { 7, 5, 3, 8 };
+    QTest::newRow("serial 0 only") << QList<int> { 0 } << 1 << QList<int> { 0, 1 };
+}
+
+void TestApplInfo::numbersHistoryEntries()
+{
+    QFETCH(QList<int>, stored);
+    QFETCH(int, added);
+    QFETCH(QList<int>, order);
+    QJsonArray histories;
+    for (int serialNo : qAsConst(stored))
+        histories.append(historyEntry(serialNo, QStringLiteral("/p/%1.zrm").arg(serialNo)));
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("histories"), histories);
+    ApplInfo info(statePath, false);
+    loadSections(info, sections);
+
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
+    QCOMPARE(info.message, QStringLiteral("HistoryInfo added: serial_no=%1").arg(added));
+    QVERIFY(info.updateFile());
+    QCOMPARE(serialNosOnDisk(), order);
+    const QJsonValue timestamp
+        = valueAt(sectionsOnDisk(), QStringLiteral("histories/%1/timestamp").arg(order.size() - 1));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                .match(timestamp.toString())
+                .hasMatch());
+}
+
+void TestApplInfo::replacesEntryOfSamePath()
+{
+    ApplInfo info(statePath, false);
+    loadSections(info, completeSections());
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("inhouse"),
+        QStringLiteral("1.3.0"), QStringLiteral("/p/a.zrm")));
+    QCOMPARE(info.message, QStringLiteral("HistoryInfo added: serial_no=8"));
+
+    const QList<HistoryInfo> list = info.getHistoryInfoList();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.first().getOpenFilePath(), QStringLiteral("/p/a.zrm"));
+    QCOMPARE(list.first().getVersion(), QStringLiteral("1.3.0"));
+    QVERIFY(list.first().getTimestamp() != Stamp);
+    // Listing sorts the entries in memory; the document keeps the order of the last edit.
+    QVERIFY(info.updateFile());
+    QCOMPARE(serialNosOnDisk(), (QList<int> { 7, 5, 8 }));
+}
+
+void TestApplInfo::keepsPathsThatDifferInCase()
+{
+    ApplInfo info(statePath, false);
+    for (const QString& path : { QStringLiteral("/p/Model.zrm"), QStringLiteral("/p/model.zrm") })
+        info.appendHistoryInfo(HistoryInfo(
+            QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.0"), path));
+    const QList<HistoryInfo> list = info.getHistoryInfoList();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).getOpenFilePath(), QStringLiteral("/p/model.zrm"));
+    QCOMPARE(list.at(1).getOpenFilePath(), QStringLiteral("/p/Model.zrm"));
+}
+
+void TestApplInfo::keepsEntryWithSerialZero()
+{
+    QJsonObject sections = completeSections();
+    sections.insert(
+        QStringLiteral("histories"), historyArray({ historyEntry(0, QStringLiteral("/p/a.zrm")) }));
+    ApplInfo info(statePath, false);
+    loadSections(info, sections);
+
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/a.zrm")));
+    const QList<HistoryInfo> list = info.getHistoryInfoList();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().getSerialNo(), 1);
+    QVERIFY(info.updateFile());
+    QCOMPARE(serialNosOnDisk(), (QList<int> { 0, 1 }));
+}
+
+void TestApplInfo::listsHistoryOfSelectedType()
+{
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("histories"),
+        historyArray({ historyEntry(3, QStringLiteral("/p/a.zrm")),
+            historyEntry(9, QStringLiteral("/p/l.zrm"), QStringLiteral("launcher")),
+            historyEntry(5, QStringLiteral("/p/c.zrm")),
+            historyEntry(4, QStringLiteral("/p/v.zrm"), QStringLiteral("viewer")) }));
+    ApplInfo info(statePath, false);
+    loadSections(info, sections);
+
+    QList<int> serialNos;
+    for (const HistoryInfo& entry : info.getHistoryInfoList())
+        serialNos.append(entry.getSerialNo());
+    QCOMPARE(serialNos, (QList<int> { 5, 3 }));
+
+    info.selectedApplType = QStringLiteral("viewer");
+    QCOMPARE(info.getHistoryInfoList().size(), 1);
+    QCOMPARE(info.getHistoryInfoList().first().getOpenFilePath(), QStringLiteral("/p/v.zrm"));
+}
+
+void TestApplInfo::deletesAndFindsHistoryEntries()
+{
+    ApplInfo info(statePath, false);
+    loadSections(info, completeSections());
+    HistoryInfo probe(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.0"),
+        QStringLiteral("/p/b.zrm"));
+    probe.setSerialNo(42);
+    const HistoryInfo found = info.findHistoryInfo(probe);
+    QCOMPARE(found.getSerialNo(), 7);
+    QCOMPARE(found.getTimestamp(), Stamp);
+
+    info.deleteHistoryInfo(found);
+    QCOMPARE(info.message, QStringLiteral("HistoryInfo deleted: serial_no=7"));
+    QCOMPARE(info.findHistoryInfo(probe).getSerialNo(), 0);
+    QCOMPARE(info.findHistoryInfo(probe).getOpenFilePath(), QStringLiteral("/p/b.zrm"));
+
+    info.deleteHistoryInfo(probe);
+    QCOMPARE(info.message, QStringLiteral("HistoryInfo deleted: serial_no=7"));
+    QVERIFY(info.updateFile());
+    QCOMPARE(serialNosOnDisk(), (QList<int> { 3, 5 }));
+}
+
+void TestApplInfo::pinsVersions()
+{
+    ApplInfo info(statePath, false);
+    QVERIFY(info.createFile());
+    const EditorInfo release(
+        QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.0"));
+    const EditorInfo inhouse(
+        QStringLiteral("editor"), QStringLiteral("inhouse"), QStringLiteral("1.2.0"));
+    // Name and paths play no part in equality.
+    const EditorInfo installed(QStringLiteral("editor"), QStringLiteral("Zarmot Editor 1.2"),
+        QStringLiteral("release"), QStringLiteral("1.2.0"), QStringLiteral("/opt/z"),
+        QStringLiteral("/opt/u"));
+
+    info.addPinnedVersionInfo(release);
+    info.addPinnedVersionInfo(installed);
+    info.addPinnedVersionInfo(inhouse);
+    QCOMPARE(info.message, QStringLiteral("Version is pinned on: editor inhouse 1.2.0"));
+    QVERIFY(info.isPinnedVersion(release));
+    QVERIFY(info.updateFile());
+    QCOMPARE(
+        valueAt(sectionsOnDisk(), QStringLiteral("pinned_version/editor")).toArray().size(), 3);
+
+    info.deletePinnedVersionInfo(installed);
+    QCOMPARE(info.message, QStringLiteral("Version is pinned off: editor release 1.2.0"));
+    QVERIFY(!info.isPinnedVersion(release));
+    QVERIFY(info.isPinnedVersion(inhouse));
+    info.deletePinnedVersionInfo(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("inhouse"), QStringLiteral("9.9")));
+    QCOMPARE(info.message, QStringLiteral("Version is pinned off: editor release 1.2.0"));
+    QVERIFY(info.updateFile());
+    const QJsonValue stillPinned
+        = json(R"([{"appl_type": "editor", "edition": "inhouse", "version": "1.2.0"}])");
+    QCOMPARE(valueAt(sectionsOnDisk(), QStringLiteral("pinned_version/editor")), stillPinned);
+
+    info.selectedApplType = QStringLiteral("viewer");
+    QVERIFY(!info.isPinnedVersion(inhouse));
+}
+
+void TestApplInfo::answersSelectedVersion()
+{
+    ApplInfo info(statePath, false);
+    QVERIFY(!info.hasSelectedVersion());
+    QVERIFY(info.getSelectedVersion().isEmpty());
+
+    info.selectedVersions[QStringLiteral("editor")]
+        = EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.0"));
+    QVERIFY(info.hasSelectedVersion());
+    QCOMPARE(info.getSelectedVersion().getVersion(), QStringLiteral("1.2.0"));
+    QVERIFY(info.isSelectedVersion(EditorInfo(QStringLiteral("editor"),
+        QStringLiteral("Zarmot Editor 1.2"), QStringLiteral("release"), QStringLiteral("1.2.0"),
+        QStringLiteral("/opt/z"), QString())));
+    QVERIFY(!info.isSelectedVersion(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("inhouse"), QStringLiteral("1.2.0"))));
+
+    info.selectedApplType = QStringLiteral("viewer");
+    QVERIFY(!info.hasSelectedVersion());
+}
+
+void TestApplInfo::comparesWebVersions_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("seen");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("upToDate");
+    QTest::newRow("numbers, not text") << "newsweb"
+                                       << "1.0.0.2"
+                                       << "1.0.0.10" << false;
+    QTest::newRow("shorter is older") << "newsweb"
+                                      << "1.0.0"
+                                      << "1.0.0.0" << false;
+    QTest::newRow("equal") << "howtoweb"
+                           << "1.0.0.3"
+                           << "1.0.0.3" << true;
+    QTest::newRow("seen newer") << "howtoweb"
+                                << "1.0.1"
+                                << "1.0.0.9" << true;
+    QTest::newRow("server offers no version") << "newsweb"
+                                              << "0.0.0.0"
+                                              << "" << true;
+    QTest::newRow("other key") << "launcher_info_web"
+                               << "1.0.0.3"
+                               << "1.0.0.3" << false;
+}
+
+void TestApplInfo::comparesWebVersions()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, seen);
+    QFETCH(QString, server);
+    QFETCH(bool, upToDate);
+    ApplInfo info(statePath, false);
+    for (const QString& page : { QStringLiteral("newsweb"), QStringLiteral("howtoweb") })
+        info.setWebVersion(page, webEntry(page, seen, QStringLiteral("http://cdn.test/p.htm")));
+    QCOMPARE(info.isWebVersionUpToDate(key, webEntry(key, server)), upToDate);
+}
+
+void TestApplInfo::storesSeenWebVersionAndSaves()
+{
+    ApplInfo info(statePath, false);
+    QVERIFY(info.createFile());
+    const WebUpdateInfo news = webEntry(QStringLiteral("newsweb"), QStringLiteral("1.0.0.4"),
+        QStringLiteral("http://cdn.test/n4.htm"));
+    QVERIFY(info.setWebVersion(QStringLiteral("newsweb"), news));
+    QCOMPARE(info.message, QStringLiteral("ApplInfo file updated: %1").arg(statePath));
+    const QJsonValue bothPages = json(
+        R"({"newsweb": {"type": "newsweb", "url": "http://cdn.test/n4.htm", "version": "1.0.0.4"},
+            "howtoweb": {"type": "howtoweb", "url": "", "version": "0.0.0.0"}})");
+    QCOMPARE(valueAt(sectionsOnDisk(), QStringLiteral("web_versions")), bothPages);
+    QVERIFY(info.isWebVersionUpToDate(QStringLiteral("newsweb"), news));
+
+    const QByteArray before = readBytes(statePath);
+    QVERIFY(!info.setWebVersion(QStringLiteral("editor_history_web"), news));
+    QCOMPARE(readBytes(statePath), before);
+
+    // A failed save keeps the seen version in memory; only the texts tell.
+    QVERIFY(QFile::setPermissions(statePath, QFileDevice::ReadOwner));
+    const bool known = info.setWebVersion(QStringLiteral("howtoweb"),
+        webEntry(QStringLiteral("howtoweb"), QStringLiteral("2"),
+            QStringLiteral("http://cdn.test/h2.htm")));
+    QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(known);
+    QCOMPARE(info.errorMessage, QStringLiteral("Failed to update ApplInfo file: "));
+    QCOMPARE(readBytes(statePath), before);
+    QCOMPARE(info.getUrl(QStringLiteral("howtoweb"), QString()),
+        QStringLiteral("http://cdn.test/h2.htm?t=pe1"));
+}
+
+void TestApplInfo::buildsServerAddresses_data()
+{
+    QTest::addColumn<bool>("testMode");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("seenUrls"); // of the news page and of the how-to page
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("expected");
+
+    const QString root = WebRoot;
+    const QString testRoot = WebRoot + QStringLiteral("/Test");
+    const QStringList unseen { QString(), QString() };
+    const QString none;
+
+    QTest::newRow("update document") << false << "en_US" << unseen << "launcher_info_web" << none
+                                     << root + "/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1";
+    QTest::newRow("update document, test mode")
+        << true << "en_US" << unseen << "launcher_info_web" << none
+        << testRoot + "/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1";
+    QTest::newRow("news page in the locale")
+        << false << "ja_JP" << unseen << "newsweb" << none
+        << root + "/Zarmot/Launcher/ja_JP/NewsWeb/news.htm?t=pe1";
+    QTest::newRow("how-to page, test mode")
+        << true << "en_US" << unseen << "howtoweb" << none
+        << testRoot + "/Zarmot/Launcher/en_US/HowtoWeb/support.htm?t=pe1";
+    QTest::newRow("launcher history")
+        << false << "ja_JP" << unseen << "launcher_history_web" << none
+        << root + "/Zarmot/Launcher/ja_JP/History/Launcher.htm?t=pe1";
+    QTest::newRow("editor history, test mode")
+        << true << "en_US" << unseen << "editor_history_web" << none
+        << testRoot + "/Zarmot/Launcher/en_US/History/Editor.htm?t=pe1";
+    QTest::newRow("stored how-to address, news without one")
+        << false << "en_US" << QStringList { none, "http://cdn.test/%1/howto.htm" } << "howtoweb"
+        << none << "http://cdn.test/en_US/howto.htm?t=pe1";
+    QTest::newRow("news default while how-to has an address")
+        << false << "en_US" << QStringList { none, "http://cdn.test/howto.htm" } << "newsweb"
+        << none << root + "/Zarmot/Launcher/en_US/NewsWeb/news.htm?t=pe1";
+    QTest::newRow("stored file address, test mode")
+        << true << "en_US" << QStringList { "file:///srv/news.htm", none } << "newsweb" << none
+        << "file:///srv/news.htm?t=pe1";
+    QTest::newRow("stored address without scheme")
+        << false << "en_US" << QStringList { "/Other/news.htm", none } << "newsweb" << none
+        << root + "/Other/news.htm?t=pe1";
+    QTest::newRow("installer with http") << true << "en_US" << unseen << "editor_installer_web"
+                                         << "http://dl.test/z.run"
+                                         << "http://dl.test/z.run?t=pe1";
+    QTest::newRow("installer with file") << false << "en_US" << unseen << "launcher_installer_web"
+                                         << "file:///tmp/l.run"
+                                         << "file:///tmp/l.run?t=pe1";
+    QTest::newRow("installer with capital scheme")
+        << false << "en_US" << unseen << "editor_installer_web"
+        << "HTTP://dl.test/z.run" << root + "HTTP://dl.test/z.run?t=pe1";
+    QTest::newRow("installer without scheme")
+        << true << "en_US" << unseen << "launcher_installer_web"
+        << "/Zarmot/dl/l.run" << testRoot + "/Zarmot/dl/l.run?t=pe1";
+    QTest::newRow("installer with locale") << false << "ja_JP" << unseen << "editor_installer_web"
+                                           << "/dl/%1/z.run" << root + "/dl/ja_JP/z.run?t=pe1";
+    QTest::newRow("installer without address")
+        << false << "en_US" << unseen << "editor_installer_web" << none << root + "?t=pe1";
+    QTest::newRow("unknown key") << false << "en_US" << unseen << "news_web"
+                                 << "http://x.test/" << root + "?t=pe1";
+    QTest::newRow("no key, test mode")
+        << true << "en_US" << unseen << none << none << testRoot + "?t=pe1";
+}
+
+void TestApplInfo::buildsServerAddresses()
+{
+    QFETCH(bool, testMode);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, seenUrls);
+    QFETCH(QString, key);
+    QFETCH(QString, extra);
+    QFETCH(QString, expected);
+    ApplInfo info(statePath, testMode);
+    info.setLocale(locale);
+    const QStringList pages { QStringLiteral("newsweb"), QStringLiteral("howtoweb") };
+    for (int i = 0; i < pages.size(); ++i)
+        info.setWebVersion(
+            pages.at(i), webEntry(pages.at(i), QStringLiteral("1.0"), seenUrls.at(i)));
+    QCOMPARE(info.getUrl(key, extra), expected);
+}
+
+void TestApplInfo::namesLockFileBesideState()
+{
+    const ApplInfo info(statePath, false);
+    QCOMPARE(
+        info.getLockFileName(), home->launcherFolder() + QStringLiteral("/ZarmotManager.lock"));
+}
+
+void TestApplInfo::setsLocaleWithoutSaving()
+{
+    ApplInfo info(statePath, false);
+    loadSections(info, completeSections());
+    QVERIFY(info.setLocale(QStringLiteral("en_GB")));
+    QString locale;
+    QVERIFY(info.getLocale(locale));
+    QCOMPARE(locale, QStringLiteral("en_GB"));
+    QCOMPARE(sectionsOnDisk().value(QStringLiteral("locale")), QJsonValue(QStringLiteral("ja_JP")));
+    QVERIFY(info.updateFile());
+    QCOMPARE(sectionsOnDisk().value(QStringLiteral("locale")), QJsonValue(QStringLiteral("en_GB")));
+}
+
+void TestApplInfo::keepsAllowAllVersionsInMemory()
+{
+    ApplInfo info(statePath, false);
+    QVERIFY(info.createFile());
+    QVERIFY(info.setAllowAllVersions(true));
+    bool allow = false;
+    QVERIFY(info.getAllowAllVersions(allow));
+    QVERIFY(allow);
+    QVERIFY(info.updateFile());
+    QCOMPARE(readBytes(statePath), defaultFileBytes());
+
+    ApplInfo restarted(statePath, false);
+    QVERIFY(restarted.loadFile());
+    QVERIFY(restarted.getAllowAllVersions(allow));
+    QVERIFY(!allow);
+}
+
+void TestApplInfo::emitsSignalsOnlyThroughEmitters()
+{
+    ApplInfo info(statePath, false);
+    QSignalSpy history(&info, &ApplInfo::signalHistoryInfoUpdated);
+    QSignalSpy current(&info, &ApplInfo::signalCurrentEditorInfoUpdated);
+    QSignalSpy pinned(&info, &ApplInfo::signalPinnedVersionInfoUpdated);
+    const EditorInfo version(
+        QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.0"));
+
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/a.zrm")));
+    info.deleteHistoryInfo(info.getHistoryInfoList().first());
+    info.addPinnedVersionInfo(version);
+    info.deletePinnedVersionInfo(version);
+    info.writeEditorInfo(version);
+    info.writeSelectedVersionInfo();
+    QVERIFY(info.createFile());
+    QCOMPARE(history.count() + current.count() + pinned.count(), 0);
+
+    info.emitSignalHistoryInfoUpdated();
+    QCOMPARE(history.count(), 1);
+    info.emitSignalCurrentEditorInfoUpdated();
+    QCOMPARE(current.count(), 1);
+    info.emitSignalPinnedVersionInfoUpdated();
+    QCOMPARE(pinned.count(), 1);
+    QCOMPARE(history.count() + current.count(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestApplInfo)
+#include "tst_applinfo.moc"
