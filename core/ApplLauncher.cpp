@@ -1,0 +1,104 @@
+#include "ApplLauncher.h"
+
+#include "platform/PlatformSettings.h"
+#include "resources/Resources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+const QString MacTarget = QStringLiteral("macosx");
+const QString MacSupportFolder = QStringLiteral("/Library/Application Support/Pelmar");
+
+QString genericDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+} // namespace
+
+ApplLauncher::ApplLauncher(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , targetSystemName(PlatformSettings::targetSystemName())
+{
+    initResources();
+    const QString folder = getLauncherDataFolder();
+    ensureFolder(folder);
+    logWriter.setLogFile(folder, QCoreApplication::applicationName());
+}
+
+ApplLauncher::~ApplLauncher() = default;
+
+void ApplLauncher::writeLog(const QString& message)
+{
+    logWriter.writeLog(message);
+}
+
+QString ApplLauncher::getTargetSystemName() const
+{
+    return targetSystemName;
+}
+
+bool ApplLauncher::openFileByApplication(const QString& filePath, const QString& executablePath)
+{
+    if (executablePath.isEmpty() || !QFile::exists(executablePath))
+        return false;
+    if (isMacTarget()) {
+        QStringList arguments { QStringLiteral("-a"), executablePath };
+        if (!filePath.isEmpty())
+            arguments.append(filePath);
+        const QString command = QStringLiteral("/usr/bin/open");
+        const QString line = QStringLiteral("%1 %2").arg(command, arguments.join(QLatin1Char(' ')));
+        if (QProcess::execute(command, arguments) == 0) {
+            logWriter.writeLog(
+                QStringLiteral("ApplLauncher::openFileByApplication: Command[%1]").arg(line));
+            return true;
+        }
+        logWriter.writeLog(
+            QStringLiteral("ApplLauncher::openFileByApplication: Failed to execute command[%1]")
+                .arg(line));
+        return false;
+    }
+    // The program and its one argument go to the process separately: a project path is never
+    // split or interpreted, whatever quotes or spaces it holds.
+    const QStringList arguments = filePath.isEmpty() ? QStringList() : QStringList { filePath };
+    if (QProcess::startDetached(executablePath, arguments))
+        return true;
+    const QString command = QStringLiteral("\"%1\" \"%2\"").arg(executablePath, filePath);
+    logWriter.writeLog(QStringLiteral(
+        "ApplLauncher::openFileByApplication: Failed to open file(QProcess::startDetached): %1")
+                           .arg(command));
+    return false;
+}
+
+QString ApplLauncher::getLauncherDataFolder() const
+{
+    if (isMacTarget())
+        return QCoreApplication::applicationDirPath();
+    return genericDataFolder() + QStringLiteral("/Pelmar/ZarmotLauncher");
+}
+
+QString ApplLauncher::getStateFolder() const
+{
+    if (isMacTarget())
+        return MacSupportFolder;
+    return genericDataFolder() + QStringLiteral("/Pelmar/ZarmotLauncher");
+}
+
+QString ApplLauncher::getCatalogueFolder() const
+{
+    if (isMacTarget())
+        return MacSupportFolder;
+    return genericDataFolder() + QStringLiteral("/Pelmar");
+}
+
+bool ApplLauncher::isMacTarget() const
+{
+    return targetSystemName == MacTarget;
+}
+
+bool ApplLauncher::ensureFolder(const QString& path)
+{
+    return QDir(path).exists() || QDir().mkpath(path);
+}

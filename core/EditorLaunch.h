@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/EditorInfo.h"
+
+#include <QList>
+#include <QString>
+
+class ProcessLauncher;
+
+// Services of the application object for the preferences dialog, the launch buttons, the
+// version lists and the package flows, and two start-up stages.
+namespace EditorLaunch {
+bool getAllowAllVersions(ProcessLauncher& launcher, bool& allowAllVersions);
+bool setAllowAllVersions(ProcessLauncher& launcher, bool allowAllVersions);
+bool getLocale(ProcessLauncher& launcher, QString& locale);
+bool setLocale(ProcessLauncher& launcher, const QString& locale);
+bool getLauncherInfo(ProcessLauncher& launcher, QString& name, QString& version);
+bool getLauncherVersion(ProcessLauncher& launcher);
+QList<EditorInfo> getInstalledEditorList(ProcessLauncher& launcher);
+void setCurrentEditorInfo(ProcessLauncher& launcher, const EditorInfo& version);
+void unsetCurrentEditorInfo(ProcessLauncher& launcher);
+bool saveCurrentEditorInfo(ProcessLauncher& launcher);
+bool saveSettings(ProcessLauncher& launcher);
+} // namespace EditorLaunch

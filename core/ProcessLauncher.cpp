@@ -1,0 +1,374 @@
+#include "ProcessLauncher.h"
+
+#include "core/ApplInfo.h"
+#include "core/EditorDocManager.h"
+#include "core/EditorLaunch.h"
+#include "core/Registry.h"
+#include "core/ScreenInfo.h"
+#include "net/ApplUpdater.h"
+#include "net/OfflineFile.h"
+#include "net/OfflineFileManager.h"
+#include "net/ProxyHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTranslator>
+
+namespace {
+const QString UpdateInfoKey = QStringLiteral("launcher_info_web");
+
+void showError(const QString& text)
+{
+    QMessageBox::critical(nullptr, ProcessLauncher::tr("Error"), text, QMessageBox::Ok);
+}
+} // namespace
+
+ProcessLauncher::ProcessLauncher(int& argc, char** argv)
+    : ApplLauncher(argc, argv)
+    , httpAccessUtility(this)
+    , networkAccessHelper(nullptr)
+    , timer(this)
+    , refreshNotifier(0, 1, 0, 0)
+{
+    const QStringList all = QCoreApplication::arguments();
+    for (int i = 1; i < all.size(); ++i) {
+        arguments.append(all.at(i));
+        writeLog(QStringLiteral("ApplLauncher::ApplLauncher: Launcher arguments[%1]: %2")
+                     .arg(i)
+                     .arg(all.at(i)));
+    }
+}
+
+ProcessLauncher::~ProcessLauncher()
+{
+    timer.stop();
+    refreshNotifier.stop();
+}
+
+bool ProcessLauncher::initialize(QTranslator* translator)
+{
+    const bool testMode = scanArguments();
+    screenInfo = new ScreenInfo(this);
+    exitCode = 1;
+    const QString dataFolder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ensureFolder(dataFolder + QStringLiteral("/Pelmar"));
+    ensureFolder(dataFolder + QStringLiteral("/Pelmar/ZarmotLauncher"));
+    if (!readApplInfo(testMode)) {
+        writeLog(QStringLiteral("ProcessLauncher::initialize: %1").arg(applInfo->errorMessage));
+        return false;
+    }
+    writeLog(QStringLiteral("ProcessLauncher::initialize: %1").arg(applInfo->message));
+    installTranslation(translator);
+    checkProxySettings();
+    if (!readRegistry()) {
+        writeLog(
+            QStringLiteral("ProcessLauncher::initialize: %1").arg(registry->getErrorMessage()));
+        return false;
+    }
+    writeLog(QStringLiteral("ProcessLauncher::initialize: %1").arg(registry->getMessage()));
+    if (!EditorLaunch::getLauncherVersion(*this))
+        return false;
+    if (!readOfflineFileInfo()) {
+        writeLog(QStringLiteral("ProcessLauncher::initialize: %1")
+                     .arg(offlineFileManager->getErrorMessage()));
+        return false;
+    }
+    writeLog(
+        QStringLiteral("ProcessLauncher::initialize: %1").arg(offlineFileManager->getMessage()));
+    if (!prepareApplUpdater())
+        return false;
+    exitCode = 0;
+    return true;
+}
+
+bool ProcessLauncher::scanArguments()
+{
+    bool testMode = false;
+    for (const QString& text : qAsConst(arguments)) {
+        // Every absolute path here begins with "/", so a text naming an existing file is a file
+        // even then; any other text beginning with "/" or "-" is a switch.
+        const bool existing = QFile::exists(text);
+        const bool isSwitch
+            = text.startsWith(QLatin1Char('-')) || (text.startsWith(QLatin1Char('/')) && !existing);
+        if (isSwitch) {
+            const QString name = text.mid(1);
+            if (name.startsWith(QLatin1String("test"), Qt::CaseInsensitive))
+                testMode = true;
+            continue;
+        }
+        if (existing)
+            openFilePath = QFileInfo(text).absoluteFilePath();
+    }
+    return testMode;
+}
+
+bool ProcessLauncher::readApplInfo(bool testMode)
+{
+    const QString folder = getStateFolder();
+    ensureFolder(folder);
+    applInfo = new ApplInfo(
+        QStringLiteral("%1/%2").arg(folder, QStringLiteral("ZarmotManager.json")), testMode, this);
+    if (applInfo->loadFile())
+        return true;
+    if (!applInfo->createFile())
+        return false;
+    writeLog(QStringLiteral("ProcessLauncher::readApplInfo: %1").arg(applInfo->message));
+    return applInfo->loadFile();
+}
+
+void ProcessLauncher::installTranslation(QTranslator* translator)
+{
+    QString locale;
+    EditorLaunch::getLocale(*this, locale);
+    if (locale == QLatin1String("en_US"))
+        return;
+    if (!translator->load(QStringLiteral(":/i18n/launcherapp_%1").arg(locale)))
+        return;
+    QCoreApplication::installTranslator(translator);
+    writeLog(QStringLiteral("ProcessLauncher::installTranslator: loaded successfully"));
+}
+
+void ProcessLauncher::checkProxySettings()
+{
+    const int fromEnvironment = ProxyHelper().detectProxy(false);
+    if (fromEnvironment == ProxyHelper::ProxyIpAddress) {
+        ProxyHelper().applyProxy(false);
+        return;
+    }
+    const int fromRegistry = ProxyHelper().detectProxy(true);
+    if (fromRegistry == ProxyHelper::ProxyIpAddress)
+        ProxyHelper().applyProxy(true);
+    const auto unusable = [](int status) {
+        return status == ProxyHelper::ProxyAutoConfig || status == ProxyHelper::ProxyHostName;
+    };
+    if (!unusable(fromEnvironment) && !unusable(fromRegistry))
+        return;
+    showError(tr(
+        "An incompatible proxy setting was detected.\nThis software may not operate properly, "
+        "such as display of a web page.\n\nThe corresponding proxy settings are as follows.\n* A "
+        "proxy server is manually specified.\n* The proxy is specified by the IP address(not the "
+        "domain name).\n\nFor details, refer to the online manual.\n"));
+}
+
+bool ProcessLauncher::readRegistry()
+{
+    const QString folder = getCatalogueFolder();
+    ensureFolder(folder);
+    const QString path
+        = QStringLiteral("%1/%2").arg(folder, QStringLiteral("ZarmotApplications.json"));
+    registry = new Registry(path, this);
+    writeLog(
+        QStringLiteral("ProcessLauncher::readRegistry: TargetSystemName=%1, RegistryFileName=%2")
+            .arg(getTargetSystemName(), path));
+    return registry->readFile();
+}
+
+bool ProcessLauncher::readOfflineFileInfo()
+{
+    const QString folder = getLauncherDataFolder();
+    ensureFolder(folder);
+    offlineFileManager = new OfflineFileManager(
+        QStringLiteral("%1/%2").arg(folder, QStringLiteral("OfflineFiles.json")), this);
+    if (offlineFileManager->loadFile())
+        return true;
+    if (!offlineFileManager->createFile())
+        return false;
+    writeLog(QStringLiteral("ProcessLauncher::readOfflineFileInfo: %1")
+                 .arg(offlineFileManager->getMessage()));
+    return offlineFileManager->loadFile();
+}
+
+bool ProcessLauncher::prepareApplUpdater()
+{
+    const QString url = applInfo->getUrl(UpdateInfoKey, QString());
+    QString text;
+    if (httpAccessUtility.httpGet(url)) {
+        writeLog(QStringLiteral(
+            "ProcessLauncher::prepareApplUpdater: ApplUpdateInfo is completely loaded "
+            "from server: [%1]")
+                     .arg(url));
+        text = httpAccessUtility.getContents();
+        OfflineFile::saveOfflineFile(this, url, text);
+    } else {
+        writeLog(QStringLiteral(
+            "ProcessLauncher::prepareApplUpdater: Failed to load ApplUpdateInfo from "
+            "server: [%1]")
+                     .arg(url));
+        text = OfflineFile::restoreOfflineFile(this, url);
+    }
+    if (!applUpdater)
+        applUpdater = new ApplUpdater(this);
+    if (!applUpdater->setApplUpdateInfo(text)) {
+        writeLog(QStringLiteral("ProcessLauncher::prepareApplUpdater: %1")
+                     .arg(applUpdater->errorMessage));
+        return false;
+    }
+    applUpdater->setRegistry(registry);
+    writeLog(QStringLiteral("ProcessLauncher::prepareApplUpdater: %1").arg(applUpdater->message));
+    return true;
+}
+
+void ProcessLauncher::refreshUpdateInfo()
+{
+    if (!prepareApplUpdater())
+        return;
+    screenInfo->emitSignalRefreshButtonClicked();
+    const bool newsUpToDate = applInfo->isWebVersionUpToDate(
+        QStringLiteral("newsweb"), applUpdater->getWebUpdateInfo(QStringLiteral("newsweb")));
+    const bool howtoUpToDate = applInfo->isWebVersionUpToDate(
+        QStringLiteral("howtoweb"), applUpdater->getWebUpdateInfo(QStringLiteral("howtoweb")));
+    emit screenInfo->signalUptodateWebVersionNoticed(!newsUpToDate, !howtoUpToDate);
+}
+
+bool ProcessLauncher::hasLauncherUpdate()
+{
+    return !applUpdater->getNewVersionInfo(QStringLiteral("launcher")).isEmpty();
+}
+
+bool ProcessLauncher::detectWhetherOpenWithFiles()
+{
+    if (arguments.isEmpty()) {
+        writeLog(QStringLiteral(
+            "ProcessLauncher::detectWhetherOpenWithFiles: no files opened with launcher"));
+        return false;
+    }
+    if (openFilePath.isEmpty())
+        return false;
+    if (EditorDocManager::getDocumentType(openFilePath) == UnsupportedProject) {
+        showError(tr("This file has unsupported extension.\n%1").arg(openFilePath));
+        return true;
+    }
+    EditorInfo editor;
+    if (applInfo->hasSelectedVersion()) {
+        editor = registry->findVersion(applInfo->getSelectedVersion());
+        if (editor.isEmpty()) {
+            showError(tr(
+                "Failed to launch default editor.\nPlease launch Zarmot Launcher, and confirm the "
+                "installation by 'Manage Zarmot Editor'."));
+            return true;
+        }
+    } else {
+        EditorInfo recorded;
+        {
+            EditorDocManager manager(this, openFilePath);
+            manager.createDocument();
+            if (!manager.getEditorVersion(recorded)) {
+                showError(tr(
+                    "Failed to open project file.\n\nPlease confirm the file is not corrupted."));
+                return true;
+            }
+        }
+        editor = registry->findEditorForVersion(recorded);
+        if (editor.isEmpty()) {
+            showError(tr("Failed to launch editor.\nPlease launch Zarmot Launcher, and confirm the "
+                         "installation by 'Manage Zarmot Editor'."));
+            return true;
+        }
+    }
+    if (!openFileByApplication(openFilePath, editor.getPath())) {
+        exitCode = 1;
+        return true;
+    }
+    addOpenedFileHistory(editor, openFilePath);
+    return true;
+}
+
+bool ProcessLauncher::detectWhetherAlreadyLaunched(QLockFile* lockFile)
+{
+    if (lockFile->tryLock(100))
+        return false;
+    exitCode = 1;
+    QMessageBox::warning(
+        nullptr, tr("warning"), tr("Zarmot Launcher is already launched."), QMessageBox::Ok);
+    return true;
+}
+
+bool ProcessLauncher::addOpenedFileHistory(EditorInfo editor, QString filePath)
+{
+    if (filePath.isEmpty())
+        return true;
+    const HistoryInfo entry(
+        editor.getApplType(), editor.getEdition(), editor.getVersion(), filePath);
+    return appendHistoryInfo(entry);
+}
+
+bool ProcessLauncher::appendHistoryInfo(HistoryInfo entry)
+{
+    applInfo->appendHistoryInfo(entry);
+    return saveEdit(QStringLiteral("ProcessLauncher::appendHistoryInfo: %1"));
+}
+
+EditorInfo ProcessLauncher::findInstalledEditor(const ApplVersion& version)
+{
+    const EditorInfo wanted(version.getApplType(), version.getEdition(), version.getVersion());
+    return registry->findEditorForVersion(wanted);
+}
+
+bool ProcessLauncher::fileExists(const QString& path)
+{
+    if (QFile::exists(path))
+        return true;
+    writeLog(QStringLiteral("ProcessLauncher::fileExists: File does not exist: %1").arg(path));
+    return false;
+}
+
+bool ProcessLauncher::addPinnedVersionInfo(EditorInfo version)
+{
+    applInfo->addPinnedVersionInfo(version);
+    return saveEdit(QStringLiteral("ProcessLauncher::addPinnedVersionInfo: %1"));
+}
+
+bool ProcessLauncher::deletePinnedVersionInfo(EditorInfo version)
+{
+    applInfo->deletePinnedVersionInfo(version);
+    return saveEdit(QStringLiteral("ProcessLauncher::deletePinnedVersionInfo: %1"));
+}
+
+bool ProcessLauncher::deleteHistoryInfo(HistoryInfo entry)
+{
+    applInfo->deleteHistoryInfo(entry);
+    return saveEdit(QStringLiteral("ProcessLauncher::deleteHistoryInfo: %1"));
+}
+
+bool ProcessLauncher::saveEdit(const QString& prefix)
+{
+    writeLog(prefix.arg(applInfo->message));
+    if (applInfo->updateFile()) {
+        writeLog(prefix.arg(applInfo->message));
+        return true;
+    }
+    writeLog(prefix.arg(applInfo->errorMessage));
+    return false;
+}
+
+QList<ApplUpdateInfo> ProcessLauncher::getInstallableVersionList()
+{
+    bool allowAll = false;
+    applInfo->getAllowAllVersions(allowAll);
+    return applUpdater->getInstallableVersionList(registry->getReleaseEditorList(), allowAll);
+}
+
+QString ProcessLauncher::getWebUrl(const QString& webKey)
+{
+    return applInfo->getUrl(webKey, QString());
+}
+
+void ProcessLauncher::updateWebVersion(const QString& webKey)
+{
+    applInfo->setWebVersion(webKey, applUpdater->getWebUpdateInfo(webKey));
+}
+
+bool ProcessLauncher::saveApplInfo()
+{
+    return applInfo->updateFile();
+}
+
+bool ProcessLauncher::updateOfflineFileInfo()
+{
+    return offlineFileManager->updateFile();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/ApplLauncher.h"
+#include "core/DateTimeNotifier.h"
+#include "core/EditorInfo.h"
+#include "core/HistoryInfo.h"
+#include "core/ApplUpdateInfo.h"
+#include "net/HTTPAccessUtility.h"
+#include "net/NetworkAccessHelper.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTimer>
+
+class ApplInfo;
+class ApplUpdater;
+class OfflineFileManager;
+class QLockFile;
+class QTranslator;
+class Registry;
+class ScreenInfo;
+
+// The application object: owns everything that lives for the whole run, performs start-up in
+// fixed stages and offers the operations that the pages call.
+class ProcessLauncher : public ApplLauncher
+{
+    Q_OBJECT
+
+public:
+    ProcessLauncher(int& argc, char** argv);
+    ~ProcessLauncher() override;
+
+    bool initialize(QTranslator* translator);
+    bool readApplInfo(bool testMode);
+    bool readRegistry();
+    bool readOfflineFileInfo();
+    bool prepareApplUpdater();
+    void refreshUpdateInfo();
+    bool hasLauncherUpdate();
+    bool detectWhetherOpenWithFiles();
+    bool detectWhetherAlreadyLaunched(QLockFile* lockFile);
+
+    bool addOpenedFileHistory(EditorInfo editor, QString filePath);
+    bool appendHistoryInfo(HistoryInfo entry);
+    EditorInfo findInstalledEditor(const ApplVersion& version);
+    bool fileExists(const QString& path);
+
+    bool addPinnedVersionInfo(EditorInfo version);
+    bool deletePinnedVersionInfo(EditorInfo version);
+    bool deleteHistoryInfo(HistoryInfo entry);
+    QList<ApplUpdateInfo> getInstallableVersionList();
+    QString getWebUrl(const QString& webKey);
+    void updateWebVersion(const QString& webKey);
+    bool saveApplInfo();
+    bool updateOfflineFileInfo();
+
+    ApplInfo* getApplInfo() const { return applInfo; }
+    Registry* getRegistry() const { return registry; }
+    ApplUpdater* getApplUpdater() const { return applUpdater; }
+    ScreenInfo* getScreenInfo() const { return screenInfo; }
+    OfflineFileManager* getOfflineFileManager() const { return offlineFileManager; }
+    NetworkAccessHelper& getNetworkAccessHelper() { return networkAccessHelper; }
+    QTimer& getTimer() { return timer; }
+    DateTimeNotifier& getRefreshNotifier() { return refreshNotifier; }
+    int getExitCode() const { return exitCode; }
+    QString getOpenFilePath() const { return openFilePath; }
+
+private:
+    // Returns whether a test switch was among the arguments.
+    bool scanArguments();
+    void installTranslation(QTranslator* translator);
+    void checkProxySettings();
+    // Logs the state file's status text after a saved edit, its error text after a failed one.
+    bool saveEdit(const QString& prefix);
+
+    HTTPAccessUtility httpAccessUtility;
+    Registry* registry = nullptr;
+    ApplInfo* applInfo = nullptr;
+    ApplUpdater* applUpdater = nullptr;
+    NetworkAccessHelper networkAccessHelper;
+    OfflineFileManager* offlineFileManager = nullptr;
+    ScreenInfo* screenInfo = nullptr;
+    QTimer timer;
+    DateTimeNotifier refreshNotifier;
+    int exitCode = 1;
+    QStringList arguments;
+    QString openFilePath;
+};

@@ -1,0 +1,119 @@
+#include "OfflineFileManager.h"
+
+#include "core/JsonFileReader.h"
+#include "core/TextFileWriter.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+const QString EntriesKey = QStringLiteral("offlinefiles");
+
+// A serial number names a file, so only a whole number that fits is taken; anything else reads
+// as 0, which stands for "no copy".
+int serialNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (number < 0 || number > INT_MAX || static_cast<double>(static_cast<int>(number)) != number)
+        return 0;
+    return static_cast<int>(number);
+}
+
+QJsonObject toJson(const OfflineFileInfo& info)
+{
+    return QJsonObject { { QStringLiteral("serial_no"), info.getSerialNo() },
+        { QStringLiteral("url"), info.getUrl() } };
+}
+} // namespace
+
+OfflineFileManager::OfflineFileManager(const QString& path, QObject* parent)
+    : QObject(parent)
+    , path(path)
+{
+}
+
+bool OfflineFileManager::loadFile()
+{
+    JsonFileReader reader(path);
+    if (!reader.read()) {
+        errorMessage
+            = QStringLiteral("Failed to read OfflineFileInfo: %1").arg(reader.getErrorMessage());
+        return false;
+    }
+    message = QStringLiteral("OfflineFileInfo is read: %1").arg(path);
+    document = reader.document;
+    entries.clear();
+    for (const QJsonValue& element : document.object().value(EntriesKey).toArray()) {
+        const QJsonObject object = element.toObject();
+        entries.append(OfflineFileInfo(serialNumber(object.value(QStringLiteral("serial_no"))),
+            object.value(QStringLiteral("url")).toString()));
+    }
+    return true;
+}
+
+bool OfflineFileManager::createFile()
+{
+    TextFileWriter writer(path);
+    if (!writer.createFile(getDefaultJson())) {
+        errorMessage
+            = QStringLiteral("Failed to create OfflineFileInfo: %1").arg(writer.getErrorMessage());
+        return false;
+    }
+    message = QStringLiteral("OfflineFileInfo is created: %1").arg(path);
+    return true;
+}
+
+bool OfflineFileManager::updateFile()
+{
+    TextFileWriter writer(path);
+    if (!writer.updateFile(QString::fromUtf8(document.toJson(QJsonDocument::Indented)))) {
+        errorMessage
+            = QStringLiteral("Failed to update OfflineFileInfo: %1").arg(writer.getErrorMessage());
+        return false;
+    }
+    message = QStringLiteral("OfflineFileInfo is updated: %1").arg(path);
+    return true;
+}
+
+OfflineFileInfo OfflineFileManager::appendOfflineFileInfo(OfflineFileInfo info)
+{
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const OfflineFileInfo& a, const OfflineFileInfo& b) {
+            return a.getSerialNo() > b.getSerialNo();
+        });
+    info.setSerialNo(entries.isEmpty() ? 1 : entries.first().getSerialNo() + 1);
+    entries.append(info);
+    buildDocument();
+    message = QStringLiteral("OfflineFileInfo is created: serial_no=%1").arg(info.getSerialNo());
+    return info;
+}
+
+OfflineFileInfo OfflineFileManager::findOfflineFileInfo(const QString& url) const
+{
+    for (const OfflineFileInfo& entry : entries) {
+        if (entry.getUrl() == url)
+            return entry;
+    }
+    return OfflineFileInfo(0, url);
+}
+
+void OfflineFileManager::buildDocument()
+{
+    QJsonArray array;
+    for (const OfflineFileInfo& entry : entries)
+        array.append(toJson(entry));
+    QJsonObject root = document.object();
+    root.insert(EntriesKey, array);
+    document.setObject(root);
+}
+
+QString OfflineFileManager::getDefaultJson() const
+{
+    const QJsonObject root { { EntriesKey, QJsonArray { toJson(OfflineFileInfo()) } } };
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
