@@ -3,18 +3,47 @@
 #include "core/ProcessLauncher.h"
 #include "core/Registry.h"
 #include "core/Utility.h"
+#include "net/BinaryFileWriter.h"
+#include "net/ReplyReader.h"
+#include "platform/ProcessStarter.h"
+#include "platform/SignatureVerifier.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 
 namespace {
 const QString Editor = QStringLiteral("editor");
 const QString FormatVersionKey = QStringLiteral("1.0.0");
+
+// The file name comes from a document fetched over plain HTTP: it must name a file directly in
+// the Downloads folder and nothing else.
+bool isSafeFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+// The signature lies at the installer's address with ".sig" after its path, before any query.
+QString signatureUrl(const QString& installerUrl)
+{
+    QUrl url(installerUrl, QUrl::TolerantMode);
+    url.setPath(url.path(QUrl::FullyEncoded) + QStringLiteral(".sig"), QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
+}
 } // namespace
 
 ApplUpdater::ApplUpdater(ProcessLauncher* launcher)
@@ -23,7 +52,10 @@ ApplUpdater::ApplUpdater(ProcessLauncher* launcher)
 {
 }
 
-ApplUpdater::~ApplUpdater() = default;
+ApplUpdater::~ApplUpdater()
+{
+    stopReader();
+}
 
 bool ApplUpdater::setApplUpdateInfo(const QString& text)
 {
@@ -82,6 +114,19 @@ QString ApplUpdater::getDefaultUpdateInfoJson() const
 void ApplUpdater::setRegistry(Registry* registry)
 {
     this->registry = registry;
+}
+
+QNetworkReply* ApplUpdater::startHttpAccess(const QString& url)
+{
+    delete networkAccessManager;
+    networkAccessManager = new QNetworkAccessManager(this);
+    connect(networkAccessManager, SIGNAL(finished(QNetworkReply*)), this,
+        SLOT(replyFinished(QNetworkReply*)));
+    QNetworkReply* reply
+        = networkAccessManager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
+    connect(reply, SIGNAL(downloadProgress(qint64, qint64)), this,
+        SLOT(emitSignalUpdateProgress(qint64, qint64)));
+    return reply;
 }
 
 QList<ApplUpdateInfo> ApplUpdater::getApplUpdateInfoList(const QString& applType) const
@@ -231,4 +276,193 @@ template<typename Qualifies> ApplUpdateInfo ApplUpdater::newestQualifying(Qualif
             result = entry;
     }
     return result;
+}
+
+bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
+{
+    if (!isSafeFileName(fileName)) {
+        errorMessage
+            = QStringLiteral("Download refused: the file name is not a plain file name: %1")
+                  .arg(fileName);
+        launcher->writeLog(QStringLiteral("ApplUpdater::startDownload: %1").arg(errorMessage));
+        return false;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
+        + QStringLiteral("/Downloads");
+    if (!QDir(folder).exists())
+        QDir().mkdir(folder);
+    downloadFilePath = QStringLiteral("%1/%2").arg(folder, fileName);
+    downloadUrl = url;
+    stage = Stage::Installer;
+    networkReply = startHttpAccess(url);
+    message = QStringLiteral("Downloading is started.\nPlease wait...");
+    downloading = true;
+    return true;
+}
+
+bool ApplUpdater::replyFinished(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        failDownload(QStringLiteral("HTTP access failed: %1").arg(reply->errorString()),
+            QStringLiteral("ApplUpdater::replyFinished: %1"));
+        return false;
+    }
+    replyReader = new ReplyReader(reply);
+    connect(replyReader, SIGNAL(signalWorkerComplete(qint64, qint64)), this,
+        SLOT(readReplyFinished(qint64, qint64)));
+    if (stage == Stage::Installer) {
+        connect(replyReader, SIGNAL(signalProgressChanged(qint64, qint64)), this,
+            SLOT(emitSignalUpdateProgress(qint64, qint64)));
+    }
+    replyReader->start(QThread::InheritPriority);
+    return true;
+}
+
+void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
+{
+    if (stage == Stage::Installer)
+        emit signalUpdateProgress(bytesRead, totalBytes);
+    if (!replyReader)
+        return;
+    replyReader->quit();
+    replyReader->wait();
+    const QString target = stage == Stage::Installer ? downloadFilePath : signaturePath();
+    BinaryFileWriter writer(target);
+    const bool written = writer.updateFile(replyReader->getBuffer());
+    delete replyReader;
+    replyReader = nullptr;
+    if (!written) {
+        failDownload(QStringLiteral("Failed to download: %1").arg(writer.getErrorMessage()),
+            QStringLiteral("ApplUpdater::readReplyFinished: %1"));
+        return;
+    }
+    if (stage == Stage::Installer) {
+        // The reply that carried the installer is done with: the signature gets a request of
+        // its own, which replaces the manager and its replies.
+        stage = Stage::Signature;
+        networkReply = startHttpAccess(signatureUrl(downloadUrl));
+        return;
+    }
+    downloading = false;
+    message = QStringLiteral("Download success: %1").arg(downloadFilePath);
+    launcher->writeLog(QStringLiteral("ApplUpdater::readReplyFinished: %1").arg(message));
+    emit signalDownloadFinished(message, true);
+}
+
+void ApplUpdater::emitSignalUpdateProgress(qlonglong bytesRead, qlonglong totalBytes)
+{
+    if (stage == Stage::Installer)
+        emit signalUpdateProgress(bytesRead, totalBytes);
+}
+
+void ApplUpdater::cancelDownload()
+{
+    stopReader();
+    if (!downloading) {
+        launcher->writeLog(
+            QStringLiteral("ApplUpdater::cancelDownload: Downloading not yet started"));
+        return;
+    }
+    disconnect(networkAccessManager, SIGNAL(finished(QNetworkReply*)), this,
+        SLOT(replyFinished(QNetworkReply*)));
+    disconnect(networkReply, SIGNAL(downloadProgress(qint64, qint64)), this,
+        SLOT(emitSignalUpdateProgress(qint64, qint64)));
+    networkReply->abort();
+    downloading = false;
+    removeDownloadedFiles();
+    message = QStringLiteral("Download canceled: %1").arg(downloadFilePath);
+    launcher->writeLog(QStringLiteral("ApplUpdater::cancelDownload: %1").arg(message));
+}
+
+bool ApplUpdater::openDownloadFile(bool waitForExit)
+{
+    SignatureVerifier verifier(downloadFilePath);
+    bool opened = false;
+    if (!verifier.verify()) {
+        errorMessage = verifier.getErrorMessage();
+        removeDownloadedFiles();
+    } else if (!ProcessStarter::makeOwnerExecutable(downloadFilePath)) {
+        errorMessage
+            = QStringLiteral("Failed to make the installer executable: %1").arg(downloadFilePath);
+    } else {
+        opened = openExecutableFile(downloadFilePath, waitForExit);
+    }
+    launcher->writeLog(
+        QStringLiteral("ApplUpdater::openDownloadFile: %1").arg(opened ? message : errorMessage));
+    return opened;
+}
+
+bool ApplUpdater::openUninstallerFile(const QString& path, bool waitForExit)
+{
+    const bool opened = openExecutableFile(path, waitForExit);
+    launcher->writeLog(QStringLiteral("ApplUpdater::openUninstallerFile: %1")
+                           .arg(opened ? message : errorMessage));
+    return opened;
+}
+
+bool ApplUpdater::openExecutableFile(const QString& path, bool waitForExit)
+{
+    if (!QFile::exists(path)) {
+        errorMessage = QStringLiteral("File not found: %1").arg(path);
+        return false;
+    }
+    if (launcher->isMacTarget()) {
+        if (QProcess::execute(QStringLiteral("/usr/bin/open"), { path }) != 0) {
+            errorMessage = QStringLiteral("Failed to open file(QProcess::execute): %1").arg(path);
+            return false;
+        }
+        message = QStringLiteral("File is opened(QProcess::execute): %1").arg(path);
+        return true;
+    }
+    ProcessStarter starter(path);
+    if (!starter.start(waitForExit)) {
+        errorMessage
+            = QStringLiteral("ApplUpdater::openExecutableFile: failed ShellExecuteEx %1").arg(path);
+        return false;
+    }
+    // A program waited for that crashes or reports a failure has not done its work: an update
+    // must not go on to remove the old version.
+    if (waitForExit && starter.hasCrashed()) {
+        errorMessage = QStringLiteral("ApplUpdater::openExecutableFile: %1 crashed").arg(path);
+        return false;
+    }
+    if (waitForExit && starter.exitCode() != 0) {
+        errorMessage = QStringLiteral("ApplUpdater::openExecutableFile: %1 ended with exit code %2")
+                           .arg(path)
+                           .arg(starter.exitCode());
+        return false;
+    }
+    message = QStringLiteral("ApplUpdater::openExecutableFile: %1").arg(path);
+    return true;
+}
+
+QString ApplUpdater::signaturePath() const
+{
+    return SignatureVerifier::signaturePath(downloadFilePath);
+}
+
+void ApplUpdater::stopReader()
+{
+    if (!replyReader)
+        return;
+    replyReader->quit();
+    replyReader->wait();
+    delete replyReader;
+    replyReader = nullptr;
+}
+
+void ApplUpdater::failDownload(const QString& text, const QString& logPrefix)
+{
+    downloading = false;
+    removeDownloadedFiles();
+    errorMessage = text;
+    launcher->writeLog(logPrefix.arg(errorMessage));
+    emit signalDownloadFinished(errorMessage, false);
+}
+
+void ApplUpdater::removeDownloadedFiles()
+{
+    if (stage == Stage::Signature)
+        QFile::remove(downloadFilePath);
+    QFile::remove(signaturePath());
 }

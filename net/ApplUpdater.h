@@ -10,7 +10,10 @@
 #include <QString>
 
 class ProcessLauncher;
+class QNetworkAccessManager;
+class QNetworkReply;
 class Registry;
+class ReplyReader;
 
 // The update engine: holds what the last accepted update document offers, answers the update
 // queries, downloads one installer at a time and starts installers and uninstallers.
@@ -26,6 +29,7 @@ public:
     bool parseJson(const QString& text);
     QString getDefaultUpdateInfoJson() const;
     void setRegistry(Registry* registry);
+    QNetworkReply* startHttpAccess(const QString& url);
 
     QList<ApplUpdateInfo> getApplUpdateInfoList(const QString& applType) const;
     EditorInfo findEditorInfo(const QString& version) const;
@@ -38,6 +42,16 @@ public:
     ApplUpdateInfo getNewVersionInfo(const QString& applType) const;
     WebUpdateInfo getWebUpdateInfo(const QString& type) const;
 
+    // Downloads the installer and then its detached signature ("<address>.sig") into the
+    // Downloads folder. False, with the reason in errorMessage, when the file name could lead
+    // outside that folder; nothing is started then.
+    bool startDownload(const QString& url, const QString& fileName);
+    void cancelDownload();
+    // Starts the downloaded installer once its signature verifies.
+    bool openDownloadFile(bool waitForExit);
+    bool openUninstallerFile(const QString& path, bool waitForExit);
+    bool openExecutableFile(const QString& path, bool waitForExit);
+
     QString errorMessage;
     QString message;
 
@@ -45,16 +59,36 @@ signals:
     void signalDownloadFinished(QString message, bool b);
     void signalUpdateProgress(qlonglong bytesRead, qlonglong totalBytes);
 
+public slots:
+    bool replyFinished(QNetworkReply* reply);
+    void readReplyFinished(qlonglong bytesRead, qlonglong totalBytes);
+    void emitSignalUpdateProgress(qlonglong bytesRead, qlonglong totalBytes);
+
 private:
+    // A download fetches the installer first, then its signature.
+    enum class Stage { Installer, Signature };
+
+    QString signaturePath() const;
+    void stopReader();
+    // Ends a failed download: nothing unverified stays under the installer's name.
+    void failDownload(const QString& text, const QString& logPrefix);
+    void removeDownloadedFiles();
     // Whether this build's target system has an installer address and file name in the entry:
     // an entry without them cannot be installed here and is never offered.
     bool isInstallableHere(const ApplUpdateInfo& entry) const;
     // The newest entry that passes the test, the earliest in document order among equals.
     template<typename Qualifies> ApplUpdateInfo newestQualifying(Qualifies qualifies) const;
 
+    QNetworkAccessManager* networkAccessManager = nullptr;
+    QNetworkReply* networkReply = nullptr;
+    ReplyReader* replyReader = nullptr;
     QJsonDocument updateDocument;
     QList<WebUpdateInfo> webUpdateInfoList;
     QList<ApplUpdateInfo> applUpdateInfoList;
     ProcessLauncher* launcher;
+    bool downloading = false;
+    QString downloadFilePath;
+    QString downloadUrl;
+    Stage stage = Stage::Installer;
     Registry* registry = nullptr;
 };
