@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include "tests/support/FileSizeLimit.h"
+
 
 class TestTextFiles : public QObject
 {
@@ -190,15 +190,12 @@ void TestTextFiles::failedReplaceKeepsOldFileWhole()
     const QString path = dir->filePath(QStringLiteral("state.json"));
     TextFileWriter writer(path);
     QVERIFY(writer.createFile(QStringLiteral("precious")));
-    // A file-size limit makes the write fail part-way, as a full disk would, for any user.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writer.updateFile(QString(100000, QLatin1Char('x')));
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool written = false;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        written = writer.updateFile(QString(100000, QLatin1Char('x')));
+    }
     QVERIFY(!written);
     QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to write file: %1").arg(path));
     TextFileReader reader(path);

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include "tests/support/FileSizeLimit.h"
+
 
 class TestBinaryFileWriter : public QObject
 {
@@ -126,15 +126,12 @@ void TestBinaryFileWriter::failedWriteKeepsOldFileWhole()
     BinaryFileWriter writer(target);
     QVERIFY(writer.updateFile(old));
     QVERIFY(QFile::setPermissions(target, Executable));
-    // A file-size limit cuts the write short, as a full disk would, for any user.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 65536;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writer.updateFile(QByteArray(1024 * 1024, 'n'));
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool written = false;
+    {
+        FileSizeLimit limit(65536);
+        QVERIFY(limit.isActive());
+        written = writer.updateFile(QByteArray(1024 * 1024, 'n'));
+    }
     QVERIFY(!written);
     QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to write: %1").arg(target));
     QCOMPARE(contents(target), old);
