@@ -6,6 +6,7 @@
 static void registerCollections()
 {
     Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(i18n);
     Q_INIT_RESOURCE(stylesheet);
     Q_INIT_RESOURCE(thumbnails);
 }
