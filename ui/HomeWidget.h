@@ -4,6 +4,11 @@
 
 class ProcessLauncher;
 
+namespace Ui {
+class HomeWidget;
+}
+
+// The home page: the launch buttons of the installed editors over the recent projects grid.
 class HomeWidget : public QWidget
 {
     Q_OBJECT
@@ -16,5 +21,6 @@ public:
     void refreshRecentUsed();
 
 private:
+    Ui::HomeWidget* ui;
     ProcessLauncher* launcher = nullptr;
 };

@@ -35,6 +35,9 @@ class RegistryFixture
 {
 public:
     explicit RegistryFixture(const TestHome& home);
+    // For a home that the test reaches only through ZARMOT_REGISTRY_DIR, as under
+    // ZARMOT_LAUNCHER_TEST_MAIN.
+    explicit RegistryFixture(const QString& registryDir);
 
     QString filePath() const;
 
