@@ -8,7 +8,7 @@ set -euo pipefail
 
 demo=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 launcher=${1:?usage: lay-out-home.sh <launcher program>}
-# shellcheck source=registry/uninstall-ini.sh
+# shellcheck source=SCRIPTDIR/registry/uninstall-ini.sh
 . "$demo/registry/uninstall-ini.sh"
 
 # One product: its stand-in programs, then its group in the uninstall key.
