@@ -1,0 +1,110 @@
+# Shell functions (POSIX sh) that edit the uninstall key of the launcher's registry stand-in, as
+# the demo's installers and uninstallers do. Each edit reads the file as it is on disk, keeps
+# every other group and line, and replaces the file by one rename, so the launcher never reads
+# half a file. Values are given raw and written as QSettings writes them in UTF-8: "\", '"' and
+# tabs escaped, and the whole value in double quotes when it holds ";", "," or "=" or begins or
+# ends with a space.
+
+# The uninstall key's file below the registry folder that the launcher reads.
+uninstall_ini_file() {
+    ini_registry=${ZARMOT_REGISTRY_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/Pelmar/Registry}
+    printf '%s\n' "$ini_registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall.ini"
+}
+
+# ini_edit FILE GROUP MODE, with "Name=value" lines on standard input for the last two modes:
+#   remove   drops the group (standard input is not read);
+#   replace  drops the group and appends it anew with the given values;
+#   merge    sets the given values in the group, keeping its other values (a missing group is
+#            appended).
+ini_edit() {
+    ini_file=$1
+    ini_folder=$(dirname "$ini_file")
+    ini_entries=
+    if [ "$3" != remove ]; then
+        ini_entries=$(cat)
+    fi
+    mkdir -p "$ini_folder"
+    ini_input=$ini_file
+    if [ ! -e "$ini_file" ]; then
+        ini_input=/dev/null
+    fi
+    ini_temp=$(mktemp "$ini_folder/.Uninstall.ini.XXXXXX")
+    if ZARMOT_INI_GROUP=$2 ZARMOT_INI_MODE=$3 ZARMOT_INI_ENTRIES=$ini_entries \
+        awk "$ini_awk_program" "$ini_input" >"$ini_temp"; then
+        chmod 644 "$ini_temp"
+        mv -f "$ini_temp" "$ini_file"
+    else
+        rm -f "$ini_temp"
+        return 1
+    fi
+}
+
+# The values come in through the environment: awk -v would take backslashes as escapes.
+ini_awk_program='
+function quoted(value,   needsQuotes) {
+    needsQuotes = value ~ /[;,=]/ || value ~ /^ / || value ~ / $/
+    if (value ~ /^@/)
+        value = "@" value
+    gsub(/\\/, "&&", value)
+    gsub(/"/, "\\\\&", value)
+    gsub(/\t/, "\\\\t", value)
+    gsub(/\r/, "\\\\r", value)
+    return needsQuotes ? "\"" value "\"" : value
+}
+function emit(line) {
+    print line
+    lastBlank = line ~ /^[ \t]*$/
+}
+function emitPending(   i) {
+    for (i = 1; i <= count; i++) {
+        if (!written[i])
+            emit(names[i] "=" quoted(values[i]))
+        written[i] = 1
+    }
+}
+BEGIN {
+    header = "[" ENVIRON["ZARMOT_INI_GROUP"] "]"
+    mode = ENVIRON["ZARMOT_INI_MODE"]
+    count = 0
+    lineCount = split(ENVIRON["ZARMOT_INI_ENTRIES"], lines, "\n")
+    for (i = 1; i <= lineCount; i++) {
+        equals = index(lines[i], "=")
+        if (equals > 1) {
+            count++
+            names[count] = substr(lines[i], 1, equals - 1)
+            values[count] = substr(lines[i], equals + 1)
+        }
+    }
+    inside = found = 0
+    lastBlank = 1
+}
+/^\[/ {
+    if (inside && mode == "merge")
+        emitPending()
+    inside = $0 == header
+    found = found || inside
+}
+inside && mode != "merge" { next }
+inside && /^[ \t]*$/ { emitPending() }
+inside {
+    equals = index($0, "=")
+    for (i = 1; equals > 1 && i <= count; i++) {
+        if (names[i] == substr($0, 1, equals - 1) && !written[i]) {
+            emit(names[i] "=" quoted(values[i]))
+            written[i] = 1
+            next
+        }
+    }
+}
+{ emit($0) }
+END {
+    if (inside && mode == "merge")
+        emitPending()
+    if (mode == "replace" || (mode == "merge" && !found)) {
+        if (!lastBlank)
+            print ""
+        print header
+        emitPending()
+    }
+}
+'
