@@ -19,6 +19,9 @@
 #include <QTextStream>
 #include <QToolButton>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class TestPreferenceDialog : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,7 @@ private slots:
     void changeEnablesBothApplyButtons();
     void applyStoresBothSettings_data();
     void applyStoresBothSettings();
+    void applyStoresListSettingBeforeLanguage();
     void applyWithoutSelectedLanguageKeepsStoredLanguage();
     void okWithoutPendingChangeClosesAtOnce_data();
     void okWithoutPendingChangeClosesAtOnce();
@@ -220,6 +224,34 @@ void TestPreferenceDialog::applyStoresBothSettings()
     QCOMPARE(saveLinesSince(logStart), 2);
     QVERIFY(!applyEnabled());
     QVERIFY(dialog->isVisible());
+}
+
+void TestPreferenceDialog::applyStoresListSettingBeforeLanguage()
+{
+    // From a language that the list does not hold to a longer one: the save of the list
+    // setting writes the old language, the save of the language three bytes more.
+    openDialog(false, QStringLiteral("fr"));
+    QTest::mouseClick(child<QCheckBox>("checkBoxAllowAllVersions"), Qt::LeftButton);
+    child<QComboBox>("comboLanguage")->setCurrentIndex(1);
+    ApplInfo* state = testLauncher()->getApplInfo();
+    const qint64 sizeWithOldLanguage = LauncherStart::stateFileText().size();
+    state->message.clear();
+    state->errorMessage.clear();
+    // A file-size limit between the two lets only the first save through, whichever it is.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = sizeWithOldLanguage + 1;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    click("buttonApplyApplication");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY2(state->message.startsWith(QStringLiteral("ApplInfo file updated: ")),
+        qPrintable(state->message));
+    QVERIFY2(state->errorMessage.startsWith(QStringLiteral("Failed to update ApplInfo file: ")),
+        qPrintable(state->errorMessage));
+    QCOMPARE(storedLocale(), QStringLiteral("fr"));
+    QVERIFY(storedAllowAllVersions());
 }
 
 void TestPreferenceDialog::applyWithoutSelectedLanguageKeepsStoredLanguage()
