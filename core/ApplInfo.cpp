@@ -47,10 +47,19 @@ QString defaultWebPath(const QString& key)
     return paths.value(key);
 }
 
+// A stored page address comes from the update document, which arrives over plain HTTP, and the
+// page is shown with scripts on: only an http address or a path on the update server is taken.
+bool isWebPageAddress(const QString& url)
+{
+    return url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1Char('/'));
+}
+
 // The address of a seen page once the update document has given one, else the server's default.
 QString webPagePath(const WebUpdateInfo& seen, const QString& key)
 {
-    return seen.isInvalid() ? defaultWebPath(key) : seen.getUrl();
+    if (seen.isInvalid() || !isWebPageAddress(seen.getUrl()))
+        return defaultWebPath(key);
+    return seen.getUrl();
 }
 
 QJsonArray compactArray(const QList<EditorInfo>& versions)

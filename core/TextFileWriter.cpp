@@ -75,7 +75,9 @@ bool TextFileWriter::replaceWith(const QByteArray& bytes, QIODevice::OpenMode te
         errorMessage = QStringLiteral("Failed to open new file: %1").arg(filePath);
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // A short write of what the buffer held shows only in flush: commit would rename the
+    // truncated file over the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
         return false;
     }

@@ -1,38 +1,77 @@
 #include "HomeForm.h"
+#include "ui_HomeForm.h"
 
 #include "core/ProcessLauncher.h"
 #include "core/TimerStopper.h"
+#include "ui/PreferenceDialog.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+const int TimerInterval = 5 * 60 * 1000;
+const QString NewsWeb = QStringLiteral("newsweb");
+const QString HowtoWeb = QStringLiteral("howtoweb");
+} // namespace
 
 HomeForm::HomeForm(QWidget* parent)
     : QWidget(parent)
+    , ui(new Ui::HomeForm)
 {
-    setObjectName(QStringLiteral("HomeForm"));
-    setWindowTitle(tr("Zarmot Launcher"));
-    resize(854, 593);
-    setMinimumSize(854, 593);
+    ui->setupUi(this);
+    applyStyleSheet();
 }
 
-HomeForm::~HomeForm() = default;
+HomeForm::~HomeForm()
+{
+    delete ui;
+}
 
 void HomeForm::setLauncher(ProcessLauncher* launcher)
 {
     this->launcher = launcher;
+    hidePages();
+    // The menu row listens to the hub before the pages first compare versions.
+    ui->widgetMenuButton->setLauncher(launcher);
+    ui->widgetHome->setLauncher(launcher);
+    ui->widgetHome->refreshRecentUsed();
+    ui->widgetInstalledEditor->setLauncher(launcher);
+    ui->widgetInstalledEditor->refresh();
+    ui->widgetInfo->setLauncher(launcher);
+    ui->widgetInfo->load(launcher->getWebUrl(NewsWeb));
+    ui->widgetHelp->setLauncher(launcher);
+    ui->widgetHelp->load(launcher->getWebUrl(HowtoWeb));
+    ui->widgetHome->show();
     launcher->refreshUpdateInfo();
     connectSignals();
-    launcher->getTimer().start(300000);
+    launcher->getTimer().start(TimerInterval);
     launcher->getRefreshNotifier().restart();
 }
 
 void HomeForm::connectSignals()
 {
+    connect(ui->widgetMenuButton, SIGNAL(signalButtonClicked(QString)), this,
+        SLOT(buttonClicked(QString)));
     connect(&launcher->getTimer(), SIGNAL(timeout()), this, SLOT(fireUpdate()));
 }
 
 void HomeForm::buttonClicked(QString message)
 {
+    // No timed refresh while a command, or a dialog it opens, runs.
     TimerStopper stopper(&launcher->getRefreshNotifier());
-    if (message == QLatin1String("Refresh"))
+    if (message == QLatin1String("Pref")) {
+        PreferenceDialog dialog(this);
+        dialog.setLauncher(launcher);
+        dialog.exec();
         launcher->refreshUpdateInfo();
+        return;
+    }
+    if (message == QLatin1String("Refresh")) {
+        launcher->refreshUpdateInfo();
+        return;
+    }
+    hidePages();
+    showPage(message);
 }
 
 void HomeForm::fireUpdate()
@@ -41,4 +80,35 @@ void HomeForm::fireUpdate()
         return;
     buttonClicked(QStringLiteral("Refresh"));
     launcher->getRefreshNotifier().restart();
+}
+
+void HomeForm::applyStyleSheet()
+{
+    QFile file(QStringLiteral(":/stylesheet/dark.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    setStyleSheet(QTextStream(&file).readAll());
+}
+
+void HomeForm::hidePages()
+{
+    ui->widgetHome->hide();
+    ui->scrollAreaInfo->hide();
+    ui->scrollAreaHelp->hide();
+    ui->widgetInstalledEditor->hide();
+}
+
+void HomeForm::showPage(const QString& message)
+{
+    if (message == QLatin1String("Home")) {
+        ui->widgetHome->show();
+    } else if (message == QLatin1String("Info")) {
+        launcher->updateWebVersion(NewsWeb);
+        ui->scrollAreaInfo->show();
+    } else if (message == QLatin1String("Help")) {
+        launcher->updateWebVersion(HowtoWeb);
+        ui->scrollAreaHelp->show();
+    } else if (message == QLatin1String("Appl")) {
+        ui->widgetInstalledEditor->show();
+    }
 }

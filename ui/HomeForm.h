@@ -4,7 +4,12 @@
 
 class ProcessLauncher;
 
-// The main window.
+namespace Ui {
+class HomeForm;
+}
+
+// The main window: the menu row over four pages, of which exactly one is visible, and the daily
+// timed refresh.
 class HomeForm : public QWidget
 {
     Q_OBJECT
@@ -21,5 +26,10 @@ public slots:
     void fireUpdate();
 
 private:
+    void applyStyleSheet();
+    void hidePages();
+    void showPage(const QString& message);
+
+    Ui::HomeForm* ui;
     ProcessLauncher* launcher = nullptr;
 };

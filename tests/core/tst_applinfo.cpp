@@ -934,7 +934,19 @@ void TestApplInfo::buildsServerAddresses_data()
         << none << root + "/Zarmot/Launcher/en_US/NewsWeb/news.htm?t=pe1";
     QTest::newRow("stored file address, test mode")
         << true << "en_US" << QStringList { "file:///srv/news.htm", none } << "newsweb" << none
-        << "file:///srv/news.htm?t=pe1";
+        << testRoot + "/Zarmot/Launcher/en_US/NewsWeb/news.htm?t=pe1";
+    QTest::newRow("stored https address")
+        << false << "ja_JP" << QStringList { none, "https://cdn.test/howto.htm" } << "howtoweb"
+        << none << root + "/Zarmot/Launcher/ja_JP/HowtoWeb/support.htm?t=pe1";
+    QTest::newRow("stored script address")
+        << false << "en_US" << QStringList { "javascript:alert(1)", none } << "newsweb" << none
+        << root + "/Zarmot/Launcher/en_US/NewsWeb/news.htm?t=pe1";
+    QTest::newRow("stored address with capital scheme")
+        << false << "en_US" << QStringList { none, "HTTP://cdn.test/howto.htm" } << "howtoweb"
+        << none << root + "/Zarmot/Launcher/en_US/HowtoWeb/support.htm?t=pe1";
+    QTest::newRow("stored relative address")
+        << false << "en_US" << QStringList { "news.htm", none } << "newsweb" << none
+        << root + "/Zarmot/Launcher/en_US/NewsWeb/news.htm?t=pe1";
     QTest::newRow("stored address without scheme")
         << false << "en_US" << QStringList { "/Other/news.htm", none } << "newsweb" << none
         << root + "/Other/news.htm?t=pe1";

@@ -31,6 +31,7 @@ private slots:
     void createWithEmptyPathSetsNoText();
     void createRefusesReadOnlyFile();
     void updateLeavesReadOnlyFileWithoutText();
+    void failedReplaceKeepsOldFileWhole_data();
     void failedReplaceKeepsOldFileWhole();
     void writesUtf8WhateverTheLocale();
     void appendsAndCreates();
@@ -185,8 +186,18 @@ void TestTextFiles::updateLeavesReadOnlyFileWithoutText()
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void TestTextFiles::failedReplaceKeepsOldFileWhole_data()
+{
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("larger than the write buffer") << 100000;
+    // Held in the buffer until the commit, where a short write must still be noticed.
+    QTest::newRow("smaller than the write buffer") << 5000;
+}
+
 void TestTextFiles::failedReplaceKeepsOldFileWhole()
 {
+    QFETCH(int, size);
     const QString path = dir->filePath(QStringLiteral("state.json"));
     TextFileWriter writer(path);
     QVERIFY(writer.createFile(QStringLiteral("precious")));
@@ -194,7 +205,7 @@ void TestTextFiles::failedReplaceKeepsOldFileWhole()
     {
         FileSizeLimit limit(4096);
         QVERIFY(limit.isActive());
-        written = writer.updateFile(QString(100000, QLatin1Char('x')));
+        written = writer.updateFile(QString(size, QLatin1Char('x')));
     }
     QVERIFY(!written);
     QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to write file: %1").arg(path));

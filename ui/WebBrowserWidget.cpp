@@ -1,0 +1,87 @@
+#include "WebBrowserWidget.h"
+#include "ui_WebBrowserWidget.h"
+
+#include "core/ProcessLauncher.h"
+#include "net/OfflineFile.h"
+
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+
+namespace {
+// What the view's frame gives for a load that brought nothing: an empty reply or an empty text.
+const QString EmptyDocument = QStringLiteral("<html><head></head><body></body></html>");
+
+bool isEmptyPage(const QString& html)
+{
+    const QString text = html.trimmed();
+    return text.isEmpty() || text == EmptyDocument;
+}
+} // namespace
+
+WebBrowserWidget::WebBrowserWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::WebBrowserWidget)
+{
+    ui->setupUi(this);
+}
+
+WebBrowserWidget::~WebBrowserWidget()
+{
+    delete ui;
+}
+
+void WebBrowserWidget::setLauncher(ProcessLauncher* launcher)
+{
+    this->launcher = launcher;
+    connect(ui->webView, SIGNAL(linkClicked(QUrl)), this, SLOT(linkClicked(QUrl)));
+    connect(ui->webView, SIGNAL(loadFinished(bool)), this, SLOT(loadFinished(bool)));
+}
+
+void WebBrowserWidget::load(const QString& url)
+{
+    currentUrl = url;
+    ui->webView->load(QUrl(url, QUrl::TolerantMode));
+    QWebSettings* settings = ui->webView->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, true);
+    ui->webView->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+}
+
+void WebBrowserWidget::linkClicked(QUrl url)
+{
+    // The page stays; only the address under which the next load is kept changes.
+    currentUrl = url.toString();
+    launcher->writeLog(QStringLiteral("WebBrowserWidget::linkClicked: %1").arg(currentUrl));
+}
+
+void WebBrowserWidget::loadFinished(bool b)
+{
+    if (b)
+        saveOfflineCopy();
+    else
+        showOfflineCopy();
+}
+
+void WebBrowserWidget::saveOfflineCopy()
+{
+    launcher->writeLog(
+        QStringLiteral("WebBrowserWidget::loadFinished: HTML loaded: [%1]").arg(currentUrl));
+    const QString html = ui->webView->page()->mainFrame()->toHtml();
+    // An empty page, fetched or shown for want of a copy, must not replace the copy we have.
+    if (isEmptyPage(html)) {
+        launcher->writeLog(QStringLiteral(
+            "WebBrowserWidget::loadFinished: Kept the offline copy: empty page: [%1]")
+                               .arg(currentUrl));
+        return;
+    }
+    OfflineFile::saveOfflineFile(launcher, currentUrl, html);
+}
+
+void WebBrowserWidget::showOfflineCopy()
+{
+    launcher->writeLog(QStringLiteral("WebBrowserWidget::loadFinished: Failed to load HTML: [%1]")
+                           .arg(currentUrl));
+    // Showing the copy is itself a load, which ends in saveOfflineCopy.
+    ui->webView->setHtml(OfflineFile::restoreOfflineFile(launcher, currentUrl), QUrl());
+}
