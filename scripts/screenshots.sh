@@ -68,21 +68,12 @@ start_display() {
     export DISPLAY=:$(cat "$work/display")
 }
 
-# A private home whose state file names the language; the launcher completes the file itself.
+# A private home laid out like the demo's (the sample registry and its stand-in editors) whose
+# state file names the language; the launcher completes the file itself.
 make_home() {
     local home=$1 language=$2
-    mkdir -p "$home/registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion" \
-        "$home/.local/share/Pelmar/ZarmotLauncher"
-    cat >"$home/registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall.ini" <<'EOF'
-[ZarmotLauncher_0.3.7]
-DisplayName=Pelmar Zarmot Launcher 0.3.7
-AppType=launcher
-AppName=Zarmot Launcher
-AppEdition=release
-AppVersion=0.3.7
-EditorPath=/opt/pelmar/zarmot-launcher-0.3.7/bin/zarmot-launcher
-UninstallString=/opt/pelmar/zarmot-launcher-0.3.7/uninstall.sh
-EOF
+    mkdir -p "$home/registry" "$home/.local/share/Pelmar/ZarmotLauncher"
+    HOME="$home" ZARMOT_REGISTRY_DIR="$home/registry" bash "$root/demo/lay-out-home.sh" "$program"
     printf '{"1.0.0": {"locale": "%s"}}\n' "$language" \
         >"$home/.local/share/Pelmar/ZarmotLauncher/ZarmotManager.json"
 }
