@@ -4,6 +4,8 @@
 #include "core/ProcessLauncher.h"
 #include "net/OfflineFile.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
@@ -36,12 +38,16 @@ void WebBrowserWidget::setLauncher(ProcessLauncher* launcher)
     this->launcher = launcher;
     connect(ui->webView, SIGNAL(linkClicked(QUrl)), this, SLOT(linkClicked(QUrl)));
     connect(ui->webView, SIGNAL(loadFinished(bool)), this, SLOT(loadFinished(bool)));
+    connect(ui->webView->page()->networkAccessManager(), SIGNAL(finished(QNetworkReply*)), this,
+        SLOT(replyFinished(QNetworkReply*)));
 }
 
 void WebBrowserWidget::load(const QString& url)
 {
     currentUrl = url;
-    ui->webView->load(QUrl(url, QUrl::TolerantMode));
+    requestedUrl = QUrl(url, QUrl::TolerantMode);
+    pageRefused = false;
+    ui->webView->load(requestedUrl);
     QWebSettings* settings = ui->webView->settings();
     settings->setAttribute(QWebSettings::JavascriptEnabled, true);
     settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, true);
@@ -57,10 +63,18 @@ void WebBrowserWidget::linkClicked(QUrl url)
 
 void WebBrowserWidget::loadFinished(bool b)
 {
-    if (b)
+    if (b && !pageRefused)
         saveOfflineCopy();
     else
         showOfflineCopy();
+}
+
+void WebBrowserWidget::replyFinished(QNetworkReply* reply)
+{
+    if (reply->url() != requestedUrl)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    pageRefused = status >= 400;
 }
 
 void WebBrowserWidget::saveOfflineCopy()
@@ -83,5 +97,6 @@ void WebBrowserWidget::showOfflineCopy()
     launcher->writeLog(QStringLiteral("WebBrowserWidget::loadFinished: Failed to load HTML: [%1]")
                            .arg(currentUrl));
     // Showing the copy is itself a load, which ends in saveOfflineCopy.
+    pageRefused = false;
     ui->webView->setHtml(OfflineFile::restoreOfflineFile(launcher, currentUrl), QUrl());
 }

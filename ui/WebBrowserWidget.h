@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class ProcessLauncher;
+class QNetworkReply;
 
 namespace Ui {
 class WebBrowserWidget;
@@ -28,6 +29,9 @@ public slots:
     void linkClicked(QUrl url);
     void loadFinished(bool b);
 
+private slots:
+    void replyFinished(QNetworkReply* reply);
+
 private:
     void saveOfflineCopy();
     void showOfflineCopy();
@@ -35,4 +39,8 @@ private:
     Ui::WebBrowserWidget* ui;
     ProcessLauncher* launcher = nullptr;
     QString currentUrl;
+    // The web view reports a page that the server answered with an error status as loaded;
+    // such a page must neither be shown as the page nor replace its offline copy.
+    QUrl requestedUrl;
+    bool pageRefused = false;
 };

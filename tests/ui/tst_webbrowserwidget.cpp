@@ -37,6 +37,8 @@ private slots:
     void finishedLoadIsStoredAsOfflineCopy();
     void laterLoadReplacesOfflineCopy();
     void failedLoadShowsStoredCopy();
+    void errorStatusShowsStoredCopy_data();
+    void errorStatusShowsStoredCopy();
     void emptyPageKeepsOfflineCopy_data();
     void emptyPageKeepsOfflineCopy();
     void failedLoadWithoutCopyStoresNothing();
@@ -194,6 +196,32 @@ void TestWebBrowserWidget::failedLoadShowsStoredCopy()
     const int shown = log.indexOf(
         QStringLiteral("WebBrowserWidget::loadFinished: HTML loaded: [%1]\n").arg(url));
     QVERIFY2(failed >= 0 && failed < restored && restored < shown, qPrintable(log));
+}
+
+void TestWebBrowserWidget::errorStatusShowsStoredCopy_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("not found") << 404;
+    QTest::newRow("server error") << 500;
+}
+
+void TestWebBrowserWidget::errorStatusShowsStoredCopy()
+{
+    QFETCH(int, status);
+    const QString url = server.url(QStringLiteral("/status.htm"));
+    server.serve(
+        QStringLiteral("/status.htm"), 200, page(QStringLiteral("good page")), "text/html");
+    loadAndWait(url);
+    const QString stored = copyOf(url);
+    server.serve(
+        QStringLiteral("/status.htm"), status, page(QStringLiteral("error page")), "text/html");
+    const int logStart = LauncherStart::logText().size();
+    loadAndWait(url, 2);
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#marker")).toPlainText(),
+        QStringLiteral("good page"));
+    QCOMPARE(copyOf(url), stored);
+    QVERIFY(logSince(logStart).contains(
+        QStringLiteral("WebBrowserWidget::loadFinished: Failed to load HTML: [%1]\n").arg(url)));
 }
 
 void TestWebBrowserWidget::emptyPageKeepsOfflineCopy_data()
