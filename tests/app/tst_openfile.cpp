@@ -291,7 +291,8 @@ void TestOpenFile::opensNamedProject()
         return;
     }
     QCOMPARE(answerer.count(), 0);
-    QTRY_COMPARE(recordedArguments(started), (QStringList { QStringLiteral("1"), projectPath() }));
+    const QStringList exactlyTheProject { QStringLiteral("1"), projectPath() };
+    QTRY_COMPARE(recordedArguments(started), exactlyTheProject);
     const QString version
         = started == QLatin1String("a") ? QStringLiteral("1.2.03") : QStringLiteral("0.6.01");
     QJsonObject entry;
