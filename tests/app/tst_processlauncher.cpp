@@ -72,6 +72,7 @@ private slots:
     void testsFileExistence();
     void listsInstallableVersions();
     void marksWebPageAsSeen();
+    void savesLocale();
 
     void refusesSecondInstance();
 
@@ -925,6 +926,22 @@ void TestProcessLauncher::marksWebPageAsSeen()
     const QByteArray before = contents(statePath());
     launcher->updateWebVersion(QStringLiteral("launcher_info_web"));
     QCOMPARE(contents(statePath()), before);
+}
+
+void TestProcessLauncher::savesLocale()
+{
+    ProcessLauncher* launcher = testLauncher();
+    const LauncherLog log;
+    QVERIFY(EditorLaunch::setLocale(*launcher, QStringLiteral("en_US")));
+    QCOMPARE(log.newLines(),
+        QStringList { QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
+                          .arg(statePath()) });
+    QString locale;
+    QVERIFY(EditorLaunch::getLocale(*launcher, locale));
+    QCOMPARE(locale, QStringLiteral("en_US"));
+    QCOMPARE(stateSections().value(QStringLiteral("locale")).toString(), QStringLiteral("en_US"));
+    QVERIFY(launcher->getWebUrl(QStringLiteral("newsweb")).contains(QStringLiteral("/en_US/")));
+    QVERIFY(EditorLaunch::setLocale(*launcher, QStringLiteral("ja_JP")));
 }
 
 void TestProcessLauncher::refusesSecondInstance()
