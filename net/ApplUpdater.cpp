@@ -160,8 +160,12 @@ bool ApplUpdater::getEditorDownloadInfo(const QString& version, QString& applNam
         if (entry.getApplType() != reference.getApplType()
             || entry.getVersion() != reference.getVersionLabel())
             continue;
-        name = entry.getApplName();
         label = entry.getVersionLabel();
+        // A server may list a version once per target system: the installable list offers the
+        // entry that has this target, so its installer is the one to fetch.
+        if (!isInstallableHere(entry))
+            continue;
+        name = entry.getApplName();
         address = entry.urlByTarget.value(target);
         file = entry.fileNameByTarget.value(target);
         break;

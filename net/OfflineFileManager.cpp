@@ -86,7 +86,15 @@ OfflineFileInfo OfflineFileManager::appendOfflineFileInfo(OfflineFileInfo info)
         entries.begin(), entries.end(), [](const OfflineFileInfo& a, const OfflineFileInfo& b) {
             return a.getSerialNo() > b.getSerialNo();
         });
-    info.setSerialNo(entries.isEmpty() ? 1 : entries.first().getSerialNo() + 1);
+    const int highest = entries.isEmpty() ? 0 : entries.first().getSerialNo();
+    // Serial numbers are never reused, so past the largest one the address gets no copy.
+    if (highest == INT_MAX) {
+        info.setSerialNo(0);
+        message
+            = QStringLiteral("OfflineFileInfo is not created: no serial_no after %1").arg(highest);
+        return info;
+    }
+    info.setSerialNo(highest + 1);
     entries.append(info);
     buildDocument();
     message = QStringLiteral("OfflineFileInfo is created: serial_no=%1").arg(info.getSerialNo());
@@ -95,8 +103,10 @@ OfflineFileInfo OfflineFileManager::appendOfflineFileInfo(OfflineFileInfo info)
 
 OfflineFileInfo OfflineFileManager::findOfflineFileInfo(const QString& url) const
 {
+    // An entry whose number did not read names no copy; passing over it lets the address get a
+    // number of its own instead of a new entry at every save.
     for (const OfflineFileInfo& entry : entries) {
-        if (entry.getUrl() == url)
+        if (entry.getUrl() == url && entry.getSerialNo() > 0)
             return entry;
     }
     return OfflineFileInfo(0, url);

@@ -3,7 +3,14 @@
 #include "core/ProcessLauncher.h"
 #include "tests/support/TestHome.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QStringList>
 #include <QTest>
+
+#include <vector>
 
 // The application object of a test: one per process, as in the program.
 inline ProcessLauncher* testLauncher()
@@ -11,8 +18,8 @@ inline ProcessLauncher* testLauncher()
     return static_cast<ProcessLauncher*>(QCoreApplication::instance());
 }
 
-// The private home of the test executable, for fixtures that write into it (RegistryFixture).
-inline TestHome*& testHomeInstance()
+// The private home that the test's main() made before the application object.
+inline TestHome*& testHomeSlot()
 {
     static TestHome* home = nullptr;
     return home;
@@ -20,19 +27,96 @@ inline TestHome*& testHomeInstance()
 
 inline const TestHome& testHome()
 {
-    return *testHomeInstance();
+    return *testHomeSlot();
 }
+
+// The lines that the application object logs from the moment this object is made (or all of them,
+// from the process's start), without their time stamps ("yyyy/MM/dd hh:mm:ss " before each
+// message).
+class LauncherLog
+{
+public:
+    enum From { Now, Start };
+
+    explicit LauncherLog(From from = Now)
+        : start(from == Start ? 0 : QFileInfo(path()).size())
+    {
+    }
+
+    // The log of the process: the launcher's folder of the test's home, named after the program.
+    static QString path()
+    {
+        return QStringLiteral("%1/%2.log")
+            .arg(testHome().launcherFolder(), QCoreApplication::applicationName());
+    }
+
+    QStringList newLines() const
+    {
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        file.seek(start);
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (!line.isEmpty())
+                lines.append(line.mid(TimeStampLength));
+        }
+        return lines;
+    }
+
+private:
+    static constexpr int TimeStampLength = 20;
+    qint64 start;
+};
+
+// The argument vector of an application object: the program name, then the given texts encoded
+// as the system passes arguments. It outlives the object, which keeps a reference to the count.
+class LauncherArgumentVector
+{
+public:
+    LauncherArgumentVector(const char* program, const QStringList& texts)
+    {
+        bytes.append(QByteArray(program));
+        for (const QString& text : texts)
+            bytes.append(QFile::encodeName(text));
+        for (QByteArray& argument : bytes)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        count = bytes.size();
+    }
+
+    int count = 0;
+    char** vector() { return pointers.data(); }
+
+private:
+    QList<QByteArray> bytes;
+    std::vector<char*> pointers;
+};
 
 // main() for a test executable that needs the application object: a private home first (so
 // that the object's folders and log lie in it), then the ProcessLauncher, then the tests. The
-// test object can reach the home through TestHome's environment (HOME, XDG_DATA_HOME,
-// ZARMOT_REGISTRY_DIR) or testHome(), and the application object through testLauncher().
-#define ZARMOT_LAUNCHER_TEST_MAIN(TestObject)                                                    \
-    int main(int argc, char** argv)                                                              \
-    {                                                                                            \
-        TestHome home;                                                                           \
-        testHomeInstance() = &home;                                                              \
-        ProcessLauncher launcher(argc, argv);                                                    \
-        TestObject test;                                                                         \
-        return QTest::qExec(&test, argc, argv);                                                  \
+// test object can reach the home through testHome() (or TestHome's environment: HOME,
+// XDG_DATA_HOME, ZARMOT_REGISTRY_DIR) and the application object through testLauncher().
+#define ZARMOT_LAUNCHER_TEST_MAIN(TestObject)                                                      \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TestHome home;                                                                             \
+        testHomeSlot() = &home;                                                                    \
+        ProcessLauncher launcher(argc, argv);                                                      \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+// The same for a launcher started with its own command line: makeArguments() runs once the home
+// exists (it may create the files it names and change the working folder) and returns the texts
+// that follow the program name. The test's own options still go to QTest only.
+#define ZARMOT_LAUNCHER_TEST_MAIN_WITH_ARGUMENTS(TestObject, makeArguments)                        \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TestHome home;                                                                             \
+        testHomeSlot() = &home;                                                                    \
+        LauncherArgumentVector arguments(argv[0], makeArguments());                                \
+        ProcessLauncher launcher(arguments.count, arguments.vector());                             \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

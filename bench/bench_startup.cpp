@@ -1,0 +1,235 @@
+#include "core/ApplInfo.h"
+#include "core/EditorLaunch.h"
+#include "core/HistoryInfo.h"
+#include "core/ProcessLauncher.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/UpdateDocumentMaker.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// The bench runs itself with this argument for one start-up in a process of its own.
+const char* const StartUpChild = "--start-up-child";
+
+QString statePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Pelmar/ZarmotLauncher/ZarmotManager.json");
+}
+
+qint64 nanosecondsSince(std::chrono::steady_clock::time_point begin)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+}
+
+// The child: main() as the program runs it, up to the end of the start-up stages. It prints the
+// nanoseconds from its entry to there and those of ProcessLauncher::initialize alone; the exit
+// code tells whether the start-up succeeded.
+int runStartUp(char* program)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    int argc = 1;
+    char* argv[] = { program, nullptr };
+    QTranslator translator;
+    ProcessLauncher launcher(argc, argv);
+    const auto stagesBegin = std::chrono::steady_clock::now();
+    const bool started = launcher.initialize(&translator);
+    const qint64 stages = nanosecondsSince(stagesBegin);
+    std::printf("%lld %lld\n", static_cast<long long>(nanosecondsSince(begin)),
+        static_cast<long long>(stages));
+    std::fflush(stdout);
+    return started ? 0 : 1;
+}
+
+// The uninstall key with `count` installed versions: the launcher and count - 1 editor releases.
+bool installVersions(const TestHome& home, int count)
+{
+    QByteArray text = RegistryFixture::iniText(RegistryFixture::launcher(QStringLiteral("0.3.7")));
+    for (int i = 1; i < count; ++i) {
+        const QString version
+            = QStringLiteral("1.%1.%2").arg(i / 100).arg(i % 100, 2, 10, QLatin1Char('0'));
+        text += RegistryFixture::iniText(RegistryFixture::editor(version));
+    }
+    return RegistryFixture(home).writeRaw(text);
+}
+
+// A complete state file, so that start-up reads it without repair, with the recent projects.
+bool writeStateFile(int recentProjects)
+{
+    ApplInfo info(statePath(), false);
+    info.buildDocument();
+    QJsonArray histories;
+    for (int serialNo = 1; serialNo <= recentProjects; ++serialNo) {
+        HistoryInfo entry(QStringLiteral("editor"), QStringLiteral("release"),
+            QStringLiteral("1.0.05"),
+            QStringLiteral("/home/user/Projects/Plant %1/model.zrm").arg(serialNo));
+        entry.setSerialNo(serialNo);
+        entry.setTimestamp(QStringLiteral("2024/01/02 03:04:05"));
+        histories.append(entry.toJson());
+    }
+    info.setJsonArray(QStringLiteral("histories"), histories);
+    return info.updateFile();
+}
+
+QByteArray updateDocument()
+{
+    QStringList updates { QStringLiteral("launcher 0.3.7") };
+    for (int minor = 0; minor < 10; ++minor) {
+        updates << QStringLiteral("editor 1.%1.10").arg(minor)
+                << QStringLiteral("editor 1.%1.00").arg(minor);
+    }
+    return UpdateDocumentMaker::document(
+        updates, { QStringLiteral("newsweb 1.2"), QStringLiteral("howtoweb 1.0") });
+}
+
+// The benchmark process's private home, which its start-up children share.
+const TestHome* benchHome = nullptr;
+
+struct StartUpTimes
+{
+    double total = -1;
+    double stages = 0;
+    double process = 0;
+};
+
+// Runs one start-up child while the server answers: its time from entry to the end of the
+// start-up stages (negative when it failed), that of the stages alone and its whole life.
+StartUpTimes runChild()
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({ QString::fromLatin1(StartUpChild) });
+    QEventLoop loop;
+    QObject::connect(&child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+        &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    child.start();
+    if (child.state() != QProcess::NotRunning)
+        loop.exec();
+    StartUpTimes times;
+    times.process = timer.nsecsElapsed() / 1e9;
+    const QList<QByteArray> printed = child.readAllStandardOutput().simplified().split(' ');
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || printed.size() != 2)
+        return times;
+    times.total = printed.at(0).toLongLong() / 1e9;
+    times.stages = printed.at(1).toLongLong() / 1e9;
+    return times;
+}
+
+void startUp(benchmark::State& state)
+{
+    const int installed = static_cast<int>(state.range(0));
+    const int recentProjects = static_cast<int>(state.range(1));
+    if (!installVersions(*benchHome, installed) || !writeStateFile(recentProjects)) {
+        state.SkipWithError("the fixture could not be written");
+        return;
+    }
+    double stagesTotal = 0;
+    double processTotal = 0;
+    for (auto _ : state) {
+        const StartUpTimes times = runChild();
+        if (times.total < 0) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        state.SetIterationTime(times.total);
+        stagesTotal += times.stages;
+        processTotal += times.process;
+    }
+    const auto average = [](double seconds) {
+        return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["installed"] = installed;
+    state.counters["recent_projects"] = recentProjects;
+    state.counters["initialize_ms"] = average(stagesTotal);
+    state.counters["process_ms"] = average(processTotal);
+}
+
+void getInstalledEditorList(benchmark::State& state)
+{
+    const int installed = static_cast<int>(state.range(0));
+    if (!installVersions(*benchHome, installed)) {
+        state.SkipWithError("the fixture could not be written");
+        return;
+    }
+    ProcessLauncher& launcher = *static_cast<ProcessLauncher*>(QCoreApplication::instance());
+    for (auto _ : state) {
+        const QList<EditorInfo> editors = EditorLaunch::getInstalledEditorList(launcher);
+        if (editors.size() != installed - 1) {
+            state.SkipWithError("the list misses editors");
+            return;
+        }
+        benchmark::DoNotOptimize(editors);
+    }
+    state.counters["installed"] = installed;
+}
+} // namespace
+
+// 10,000 recent projects, and none, to show what the state file costs.
+BENCHMARK(startUp)
+    ->Args({ 2, 10000 })
+    ->Args({ 200, 10000 })
+    ->Args({ 2, 0 })
+    ->UseManualTime()
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(getInstalledEditorList)->Arg(2)->Arg(200)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], StartUpChild) == 0)
+        return runStartUp(argv[0]);
+
+    // The children inherit the home, the registry folder, the server and the platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("HTTP_PROXY");
+    qunsetenv("HTTP_PROXY_CREDENTIALS");
+    const TestHome privateHome;
+    benchHome = &privateHome;
+    QDir().mkpath(QFileInfo(statePath()).path());
+    if (!installVersions(privateHome, 2) || !writeStateFile(10000))
+        return 1;
+
+    // The process's own application object, started once, answers the queries; the server
+    // needs its event loop.
+    int launcherArgc = 1;
+    ProcessLauncher launcher(launcherArgc, argv);
+    LocalHttpServer server;
+    if (!server.start())
+        return 1;
+    server.serve(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json"), 200,
+        updateDocument(), "application/json");
+    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    QTranslator translator;
+    if (!launcher.initialize(&translator))
+        return 1;
+    // Two pinned versions, so that the list is split as on a user's machine.
+    launcher.addPinnedVersionInfo(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.0.01")));
+    launcher.addPinnedVersionInfo(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.1.50")));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,389 @@
+#include "core/ProcessLauncher.h"
+#include "core/ApplInfo.h"
+#include "platform/NativeRegistry.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProjectFileMaker.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/UpdateDocumentMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QScopedPointer>
+#include <QTest>
+#include <QTranslator>
+
+// The application object started with a project file among switches and other texts: the
+// command-line road, with stand-in editors that record the arguments they are started with.
+class TestOpenFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void logsEveryArgument();
+    void opensLastExistingFileMadeAbsolute();
+    void otherSwitchesKeepServerWebRoot();
+    void adoptsEnvironmentProxyWithoutReadingSettings();
+
+    void opensNamedProject_data();
+    void opensNamedProject();
+    void replacesRecentUseOfSameProject();
+    void startsEditorWithGivenArguments_data();
+    void startsEditorWithGivenArguments();
+    void failsWhenEditorCannotStart_data();
+    void failsWhenEditorCannotStart();
+
+private:
+    bool install(const QStringList& editors);
+    QJsonArray histories() const;
+
+    LocalHttpServer server;
+    QScopedPointer<RegistryFixture> fixture;
+    QTranslator translator;
+    QList<MessageBoxAnswerer::Box> startUpBoxes;
+};
+
+namespace {
+const QString Editor = QStringLiteral("editor");
+const QString Release = QStringLiteral("release");
+// Spaces, a double quote and a suffix in capitals: the project reaches the editor as it is.
+const QString ProjectName = QStringLiteral("my \"best\" MODEL.ZRM");
+
+QString projectPath()
+{
+    return testHome().path() + QStringLiteral("/projects/") + ProjectName;
+}
+
+QString editorScript(const QString& name)
+{
+    return testHome().path() + QStringLiteral("/editors/") + name + QStringLiteral(".sh");
+}
+
+// What a stand-in editor has recorded: its argument count, then each argument on a line.
+QString editorOutput(const QString& name)
+{
+    return testHome().path() + QStringLiteral("/editors/") + name + QStringLiteral(".out");
+}
+
+QStringList recordedArguments(const QString& name)
+{
+    QFile file(editorOutput(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+bool writeEditorScript(const QString& name)
+{
+    QDir().mkpath(QFileInfo(editorScript(name)).path());
+    QFile script(editorScript(name));
+    const QByteArray text = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '"
+        + QFile::encodeName(editorOutput(name)) + "'\n";
+    return script.open(QIODevice::WriteOnly) && script.write(text) == text.size()
+        && script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+QString versionNumber(const QString& version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    return ProjectFileMaker::lastEditorVersion(static_cast<quint16>(parts.at(0).toUInt()),
+        static_cast<quint16>(parts.at(1).toUInt()), static_cast<quint16>(parts.at(2).toUInt()), 0);
+}
+
+QString firstProjectPath()
+{
+    return testHome().path() + QStringLiteral("/projects/first.zrm");
+}
+
+// The launcher's command line: the project last among another file, missing files and switches,
+// named relative to the working folder.
+QStringList argumentTexts()
+{
+    return { firstProjectPath(), QStringLiteral("-x"), QStringLiteral("/tes"),
+        QStringLiteral("/no/such/model.zrm"), QStringLiteral("-Tes"),
+        QStringLiteral("projects/") + ProjectName, QStringLiteral("projects/missing.zrm") };
+}
+
+QStringList launcherArguments()
+{
+    QDir().mkpath(QFileInfo(projectPath()).path());
+    QDir::setCurrent(testHome().path());
+    ProjectFileMaker::writeZipProject(firstProjectPath(), versionNumber(QStringLiteral("0.6.1")));
+    ProjectFileMaker::writeZipProject(projectPath(), versionNumber(QStringLiteral("0.6.1")));
+    return argumentTexts();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+} // namespace
+
+void TestOpenFile::initTestCase()
+{
+    fixture.reset(new RegistryFixture(testHome()));
+    QVERIFY(writeEditorScript(QStringLiteral("a")));
+    QVERIFY(writeEditorScript(QStringLiteral("b")));
+    QVERIFY(install({ QStringLiteral("1.2.03 a"), QStringLiteral("0.6.01 b") }));
+    QVERIFY(server.start());
+    server.serve(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json"), 200,
+        UpdateDocumentMaker::document({ QStringLiteral("editor 0.6.3") }), "application/json");
+    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    // A proxy by address in the environment wins: the automatic configuration of the Internet
+    // settings, which would bring a warning, is never read.
+    qputenv("HTTP_PROXY", server.hostAndPort().toUtf8());
+    QVERIFY(writeFile(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
+        "ProxyEnable=1\nAutoConfigURL=http://wpad.example.test/proxy.pac\n"));
+
+    const MessageBoxAnswerer answerer;
+    QVERIFY(testLauncher()->initialize(&translator));
+    startUpBoxes = answerer.boxes();
+}
+
+void TestOpenFile::init()
+{
+    QFile::remove(editorOutput(QStringLiteral("a")));
+    QFile::remove(editorOutput(QStringLiteral("b")));
+}
+
+void TestOpenFile::cleanup()
+{
+    testLauncher()->getApplInfo()->selectedVersions[Editor] = EditorInfo();
+    QVERIFY(install({ QStringLiteral("1.2.03 a"), QStringLiteral("0.6.01 b") }));
+    QVERIFY(
+        ProjectFileMaker::writeZipProject(projectPath(), versionNumber(QStringLiteral("0.6.1"))));
+}
+
+// Editors given as "<version> <stand-in>": the stand-in's script is the executable; a stand-in
+// named "missing" has none.
+bool TestOpenFile::install(const QStringList& editors)
+{
+    if (!fixture->clear() || !fixture->add(RegistryFixture::launcher(QStringLiteral("0.3.7"))))
+        return false;
+    for (const QString& editor : editors) {
+        RegistryProduct product = RegistryFixture::editor(editor.section(QLatin1Char(' '), 0, 0));
+        product.editorPath = editorScript(editor.section(QLatin1Char(' '), 1));
+        if (!fixture->add(product))
+            return false;
+    }
+    return true;
+}
+
+QJsonArray TestOpenFile::histories() const
+{
+    QFile file(testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonArray();
+    return QJsonDocument::fromJson(file.readAll())
+        .object()
+        .value(QStringLiteral("1.0.0"))
+        .toObject()
+        .value(QStringLiteral("histories"))
+        .toArray();
+}
+
+void TestOpenFile::logsEveryArgument()
+{
+    const QStringList arguments = argumentTexts();
+    QStringList expected;
+    for (int i = 0; i < arguments.size(); ++i)
+        expected.append(QStringLiteral("ApplLauncher::ApplLauncher: Launcher arguments[%1]: %2")
+                            .arg(i + 1)
+                            .arg(arguments.at(i)));
+    QCOMPARE(LauncherLog(LauncherLog::Start).newLines().mid(0, arguments.size()), expected);
+}
+
+void TestOpenFile::opensLastExistingFileMadeAbsolute()
+{
+    QCOMPARE(testLauncher()->getOpenFilePath(), projectPath());
+}
+
+void TestOpenFile::otherSwitchesKeepServerWebRoot()
+{
+    QCOMPARE(server.requestCount(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json")), 1);
+    QCOMPARE(testLauncher()->getWebUrl(QStringLiteral("launcher_info_web")),
+        server.url(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1")));
+}
+
+void TestOpenFile::adoptsEnvironmentProxyWithoutReadingSettings()
+{
+    QVERIFY(startUpBoxes.isEmpty());
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
+    QCOMPARE(proxy.hostName(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(proxy.port(), server.port());
+}
+
+void TestOpenFile::opensNamedProject_data()
+{
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("defaultVersion");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("started");
+    QTest::addColumn<QString>("box");
+    const QStringList both { "1.2.03 a", "0.6.01 b" };
+    const QString noEditor = QStringLiteral(
+        "Failed to launch editor.\nPlease launch Zarmot Launcher, and confirm the installation by "
+        "'Manage Zarmot Editor'.");
+    QTest::newRow("recorded version") << "0.6.1" << QString() << both << "b" << QString();
+    QTest::newRow("recorded version not installed")
+        << "0.9.0" << QString() << both << "a" << QString();
+    QTest::newRow("default version") << "0.6.1"
+                                     << "1.2.03" << both << "a" << QString();
+    QTest::newRow("default version, project not read") << "corrupt"
+                                                       << "1.2.03" << both << "a" << QString();
+    QTest::newRow("default version not installed")
+        << "0.6.1"
+        << "0.9.00" << both << QString()
+        << "Failed to launch default editor.\nPlease launch Zarmot Launcher, and confirm the "
+           "installation by 'Manage Zarmot Editor'.";
+    QTest::newRow("corrupt project")
+        << "corrupt" << QString() << both << QString()
+        << "Failed to open project file.\n\nPlease confirm the file is "
+           "not corrupted.";
+    QTest::newRow("no editor installed")
+        << "0.6.1" << QString() << QStringList() << QString() << noEditor;
+}
+
+void TestOpenFile::opensNamedProject()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QString, defaultVersion);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, started);
+    QFETCH(QString, box);
+    ProcessLauncher* launcher = testLauncher();
+    QVERIFY(install(installed));
+    if (recorded == QLatin1String("corrupt"))
+        QVERIFY(ProjectFileMaker::writeFile(projectPath(), "PK\x03\x04 not a whole archive"));
+    else
+        QVERIFY(ProjectFileMaker::writeZipProject(projectPath(), versionNumber(recorded)));
+    if (!defaultVersion.isEmpty())
+        launcher->getApplInfo()->selectedVersions[Editor]
+            = EditorInfo(Editor, Release, defaultVersion);
+    const int historiesBefore = histories().size();
+    const LauncherLog log;
+    const MessageBoxAnswerer answerer;
+
+    QVERIFY(launcher->detectWhetherOpenWithFiles());
+    QCOMPARE(launcher->getExitCode(), 0);
+    if (started.isEmpty()) {
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.last().title, QStringLiteral("Error"));
+        QCOMPARE(answerer.last().icon, QMessageBox::Critical);
+        QCOMPARE(answerer.last().text, box);
+        QVERIFY(log.newLines().isEmpty());
+        QCOMPARE(histories().size(), historiesBefore);
+        return;
+    }
+    QCOMPARE(answerer.count(), 0);
+    const QStringList exactlyTheProject { QStringLiteral("1"), projectPath() };
+    QTRY_COMPARE(recordedArguments(started), exactlyTheProject);
+    const QString version
+        = started == QLatin1String("a") ? QStringLiteral("1.2.03") : QStringLiteral("0.6.01");
+    QJsonObject entry;
+    for (const QJsonValue& value : histories()) {
+        if (value.toObject().value(QStringLiteral("openfilepath")).toString() == projectPath())
+            entry = value.toObject();
+    }
+    QCOMPARE(entry.value(QStringLiteral("appl_type")).toString(), Editor);
+    QCOMPARE(entry.value(QStringLiteral("edition")).toString(), Release);
+    QCOMPARE(entry.value(QStringLiteral("version")).toString(), version);
+    QVERIFY(!entry.value(QStringLiteral("timestamp")).toString().isEmpty());
+    const QStringList lines = log.newLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).startsWith(
+        QStringLiteral("ProcessLauncher::appendHistoryInfo: HistoryInfo added: serial_no=")));
+    QVERIFY(lines.at(1).startsWith(
+        QStringLiteral("ProcessLauncher::appendHistoryInfo: ApplInfo file updated: ")));
+}
+
+void TestOpenFile::replacesRecentUseOfSameProject()
+{
+    ProcessLauncher* launcher = testLauncher();
+    QVERIFY(launcher->detectWhetherOpenWithFiles());
+    QTRY_VERIFY(!recordedArguments(QStringLiteral("b")).isEmpty());
+    const int entries = histories().size();
+    QVERIFY(launcher->detectWhetherOpenWithFiles());
+    QTRY_COMPARE(recordedArguments(QStringLiteral("b")).size(), 4);
+    QCOMPARE(histories().size(), entries);
+    int found = 0;
+    for (const QJsonValue& value : histories())
+        found += value.toObject().value(QStringLiteral("openfilepath")).toString() == projectPath();
+    QCOMPARE(found, 1);
+}
+
+void TestOpenFile::startsEditorWithGivenArguments_data()
+{
+    QTest::addColumn<QString>("filePath");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no file") << QString() << QStringList { "0" };
+    QTest::newRow("file with quotes and spaces")
+        << projectPath() << QStringList { "1", projectPath() };
+    QTest::newRow("file with a leading dash")
+        << "-not a switch" << QStringList { "1", "-not a switch" };
+}
+
+void TestOpenFile::startsEditorWithGivenArguments()
+{
+    QFETCH(QString, filePath);
+    QFETCH(QStringList, arguments);
+    const LauncherLog log;
+    QVERIFY(testLauncher()->openFileByApplication(filePath, editorScript(QStringLiteral("a"))));
+    QTRY_COMPARE(recordedArguments(QStringLiteral("a")), arguments);
+    QVERIFY(log.newLines().isEmpty());
+}
+
+void TestOpenFile::failsWhenEditorCannotStart_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("missing executable") << editorScript(QStringLiteral("missing")) << false;
+    QTest::newRow("not executable")
+        << testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json") << true;
+}
+
+// Run last: a failed start leaves the exit code at 1.
+void TestOpenFile::failsWhenEditorCannotStart()
+{
+    QFETCH(QString, executable);
+    QFETCH(bool, logged);
+    ProcessLauncher* launcher = testLauncher();
+    QVERIFY(fixture->clear());
+    QVERIFY(fixture->add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
+    RegistryProduct product = RegistryFixture::editor(QStringLiteral("0.6.01"));
+    product.editorPath = executable;
+    QVERIFY(fixture->add(product));
+    const int historiesBefore = histories().size();
+    const LauncherLog log;
+    const MessageBoxAnswerer answerer;
+
+    QVERIFY(launcher->detectWhetherOpenWithFiles());
+    QCOMPARE(launcher->getExitCode(), 1);
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(histories().size(), historiesBefore);
+    const QStringList expected = logged
+        ? QStringList { QStringLiteral("ApplLauncher::openFileByApplication: Failed to open "
+                                       "file(QProcess::startDetached): \"%1\" \"%2\"")
+                            .arg(executable, projectPath()) }
+        : QStringList();
+    QCOMPARE(log.newLines(), expected);
+}
+
+ZARMOT_LAUNCHER_TEST_MAIN_WITH_ARGUMENTS(TestOpenFile, launcherArguments)
+
+#include "tst_openfile.moc"

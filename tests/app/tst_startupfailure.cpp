@@ -1,0 +1,161 @@
+#include "core/ProcessLauncher.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RegistryFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTranslator>
+
+// A start-up that fails at one stage, ZARMOT_FAILURE (built once per failure): the stages before
+// it keep what they wrote, the log names the reason last and the exit code stays 1.
+class TestStartUpFailure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void failsStartUp();
+    void logsReasonLast();
+    void keepsWhatEarlierStagesWrote();
+
+private:
+    LocalHttpServer server;
+    QTranslator translator;
+    bool started = true;
+    QStringList startUpLines;
+};
+
+namespace {
+// In the order of the stages.
+enum Failure { StateFile, Catalogue, NoLauncherInstalled, OfflineIndex, BodyNotJson, NoFormatKey };
+const Failure Failing = static_cast<Failure>(ZARMOT_FAILURE);
+const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
+
+QString statePath()
+{
+    return testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json");
+}
+
+QString cataloguePath()
+{
+    return testHome().makerFolder() + QStringLiteral("/ZarmotApplications.json");
+}
+
+QString indexPath()
+{
+    return testHome().launcherFolder() + QStringLiteral("/OfflineFiles.json");
+}
+
+QByteArray body()
+{
+    return Failing == NoFormatKey ? QByteArray("{\"2.0.0\": {\"app_versions\": {}}}")
+                                  : QByteArray("<html><body>Service unavailable</body></html>");
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A folder in a file's place cannot be read as the file nor replaced by it, by root neither.
+bool blockFile()
+{
+    switch (Failing) {
+    case StateFile:
+        return QDir().mkpath(statePath());
+    case Catalogue:
+        return QDir().mkpath(cataloguePath());
+    case OfflineIndex:
+        return QDir().mkpath(indexPath());
+    default:
+        return true;
+    }
+}
+} // namespace
+
+void TestStartUpFailure::initTestCase()
+{
+    RegistryFixture fixture(testHome());
+    QVERIFY(fixture.add(RegistryFixture::editor(QStringLiteral("0.6.01"))));
+    if (Failing != NoLauncherInstalled)
+        QVERIFY(fixture.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
+    QVERIFY(blockFile());
+    QVERIFY(server.start());
+    server.serve(UpdatePath, 200, body(), "text/html");
+    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+
+    const LauncherLog log;
+    started = testLauncher()->initialize(&translator);
+    startUpLines = log.newLines();
+}
+
+void TestStartUpFailure::failsStartUp()
+{
+    QVERIFY(!started);
+    QCOMPARE(testLauncher()->getExitCode(), 1);
+}
+
+void TestStartUpFailure::logsReasonLast()
+{
+    QVERIFY(!startUpLines.isEmpty());
+    switch (Failing) {
+    case StateFile:
+        QVERIFY2(startUpLines.last().startsWith(QStringLiteral(
+                     "ProcessLauncher::initialize: Failed to create ApplInfo file: ")),
+            qPrintable(startUpLines.last()));
+        return;
+    case Catalogue:
+        QVERIFY2(startUpLines.last().startsWith(
+                     QStringLiteral("ProcessLauncher::initialize: Failed to read registry: ")),
+            qPrintable(startUpLines.last()));
+        return;
+    case NoLauncherInstalled:
+        QCOMPARE(startUpLines.last(),
+            QStringLiteral("EditorLaunch::getLauncherVersion: No version info in registry."));
+        return;
+    case OfflineIndex:
+        QCOMPARE(startUpLines.last(),
+            QStringLiteral("ProcessLauncher::initialize: Failed to create OfflineFileInfo: Failed "
+                           "to open new file: %1")
+                .arg(indexPath()));
+        return;
+    default:
+        break;
+    }
+    const QString url = server.url(UpdatePath + QStringLiteral("?t=pe1"));
+    // A refusal of a document that parses sets no text of its own.
+    const QString reason = Failing == BodyNotJson
+        ? QStringLiteral("Failed to parse JSON document: code[5] message[illegal value]")
+        : QString();
+    QCOMPARE(startUpLines.mid(startUpLines.size() - 4),
+        (QStringList { QStringLiteral("ProcessLauncher::prepareApplUpdater: ApplUpdateInfo is "
+                                      "completely loaded from server: [%1]")
+                           .arg(url),
+            QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: "
+                           "serial_no=1"),
+            QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is updated: %1")
+                .arg(indexPath()),
+            QStringLiteral("ProcessLauncher::prepareApplUpdater: ") + reason }));
+}
+
+void TestStartUpFailure::keepsWhatEarlierStagesWrote()
+{
+    ProcessLauncher* launcher = testLauncher();
+    const bool fetched = Failing >= BodyNotJson;
+    QCOMPARE(QFileInfo(statePath()).isFile(), Failing != StateFile);
+    QCOMPARE(QFileInfo(cataloguePath()).isFile(), Failing > Catalogue);
+    QCOMPARE(QFileInfo(indexPath()).isFile(), fetched);
+    QCOMPARE(launcher->getApplUpdater() != nullptr, fetched);
+    QCOMPARE(server.requestCount(UpdatePath), fetched ? 1 : 0);
+    // Whatever the server sent is stored as the copy before the engine judges it.
+    if (fetched)
+        QCOMPARE(contents(testHome().launcherFolder() + QStringLiteral("/00000001.html")), body());
+}
+
+ZARMOT_LAUNCHER_TEST_MAIN_WITH_ARGUMENTS(TestStartUpFailure, [] { return QStringList(); })
+
+#include "tst_startupfailure.moc"
