@@ -342,22 +342,21 @@ void TestProcessLauncher::repairsIncompleteStateFile()
 
 void TestProcessLauncher::installsTranslationOnlyWhenItExists()
 {
-    // No Japanese translation is compiled in yet; once there is one, it must be installed.
-    QTranslator probe;
-    const bool available = probe.load(QStringLiteral(":/i18n/launcherapp_ja_JP"));
-    QCOMPARE(!translator.isEmpty(), available);
-    QCOMPARE(startUpLines.contains(
-                 QStringLiteral("ProcessLauncher::installTranslator: loaded successfully")),
-        available);
-    if (!available)
-        QCOMPARE(ProcessLauncher::tr("Error"), QStringLiteral("Error"));
+    // The state file says "ja_JP", whose translation is compiled in.
+    QVERIFY(!translator.isEmpty());
+    QVERIFY(startUpLines.contains(
+        QStringLiteral("ProcessLauncher::installTranslator: loaded successfully")));
+    QCOMPARE(ProcessLauncher::tr("Error"), QStringLiteral("エラー"));
 }
 
 void TestProcessLauncher::warnsOfUnusableProxySettings()
 {
     QCOMPARE(startUpBoxes.size(), 1);
-    QCOMPARE(startUpBoxes.at(0).title, QStringLiteral("Error"));
-    QCOMPARE(startUpBoxes.at(0).text, ProxyWarning);
+    // Shown after the translation was installed: in Japanese.
+    QCOMPARE(startUpBoxes.at(0).title, ProcessLauncher::tr("Error"));
+    QCOMPARE(startUpBoxes.at(0).text,
+        QCoreApplication::translate("ProcessLauncher", ProxyWarning.toUtf8().constData()));
+    QVERIFY(startUpBoxes.at(0).text != ProxyWarning);
     QCOMPARE(startUpBoxes.at(0).icon, QMessageBox::Critical);
     const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
     QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
@@ -959,8 +958,8 @@ void TestProcessLauncher::refusesSecondInstance()
     QVERIFY(launcher->detectWhetherAlreadyLaunched(&second));
     QCOMPARE(launcher->getExitCode(), 1);
     QCOMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.last().title, QStringLiteral("warning"));
-    QCOMPARE(answerer.last().text, QStringLiteral("Zarmot Launcher is already launched."));
+    QCOMPARE(answerer.last().title, ProcessLauncher::tr("warning"));
+    QCOMPARE(answerer.last().text, ProcessLauncher::tr("Zarmot Launcher is already launched."));
     QCOMPARE(answerer.last().icon, QMessageBox::Warning);
     QVERIFY(!second.isLocked());
 }
