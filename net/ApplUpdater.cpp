@@ -44,6 +44,25 @@ QString signatureUrl(const QString& installerUrl)
     url.setPath(url.path(QUrl::FullyEncoded) + QStringLiteral(".sig"), QUrl::StrictMode);
     return url.toString(QUrl::FullyEncoded);
 }
+
+// Why a finished reply does not hold the whole file, or the empty text. When the server closes
+// the connection mid-body, Qt may send the request again and then end the reply without an
+// error, short of the length that the server announced.
+QString transferFailure(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    // The length of a compressed body is not that of the bytes that Qt hands over.
+    if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))
+        return QString();
+    const qint64 received = reply->bytesAvailable();
+    if (received >= announced.toLongLong())
+        return QString();
+    return QStringLiteral("Incomplete body: %1 of %2 bytes received")
+        .arg(received)
+        .arg(announced.toLongLong());
+}
 } // namespace
 
 ApplUpdater::ApplUpdater(ProcessLauncher* launcher)
@@ -302,8 +321,9 @@ bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
 
 bool ApplUpdater::replyFinished(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        failDownload(QStringLiteral("HTTP access failed: %1").arg(reply->errorString()),
+    const QString failure = transferFailure(reply);
+    if (!failure.isEmpty()) {
+        failDownload(QStringLiteral("HTTP access failed: %1").arg(failure),
             QStringLiteral("ApplUpdater::replyFinished: %1"));
         return false;
     }
