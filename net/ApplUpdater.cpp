@@ -306,6 +306,10 @@ bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
         launcher->writeLog(QStringLiteral("ApplUpdater::startDownload: %1").arg(errorMessage));
         return false;
     }
+    // The new download replaces the manager and its replies, which a reader of the running one
+    // may still be copying from.
+    if (downloading)
+        cancelDownload();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
         + QStringLiteral("/Downloads");
     if (!QDir(folder).exists())
