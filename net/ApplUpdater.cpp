@@ -393,24 +393,14 @@ void ApplUpdater::cancelDownload()
         SLOT(emitSignalUpdateProgress(qint64, qint64)));
     networkReply->abort();
     downloading = false;
-    removeDownloadedFiles();
+    discardUnfinishedDownload();
     message = QStringLiteral("Download canceled: %1").arg(downloadFilePath);
     launcher->writeLog(QStringLiteral("ApplUpdater::cancelDownload: %1").arg(message));
 }
 
 bool ApplUpdater::openDownloadFile(bool waitForExit)
 {
-    SignatureVerifier verifier(downloadFilePath);
-    bool opened = false;
-    if (!verifier.verify()) {
-        errorMessage = verifier.getErrorMessage();
-        removeDownloadedFiles();
-    } else if (!ProcessStarter::makeOwnerExecutable(downloadFilePath)) {
-        errorMessage
-            = QStringLiteral("Failed to make the installer executable: %1").arg(downloadFilePath);
-    } else {
-        opened = openExecutableFile(downloadFilePath, waitForExit);
-    }
+    const bool opened = openVerifiedInstaller(waitForExit);
     launcher->writeLog(
         QStringLiteral("ApplUpdater::openDownloadFile: %1").arg(opened ? message : errorMessage));
     return opened;
@@ -460,6 +450,26 @@ bool ApplUpdater::openExecutableFile(const QString& path, bool waitForExit)
     return true;
 }
 
+bool ApplUpdater::openVerifiedInstaller(bool waitForExit)
+{
+    if (!QFile::exists(downloadFilePath)) {
+        errorMessage = QStringLiteral("File not found: %1").arg(downloadFilePath);
+        return false;
+    }
+    SignatureVerifier verifier(downloadFilePath);
+    if (!verifier.verify()) {
+        errorMessage = verifier.getErrorMessage();
+        removeDownloadedFiles();
+        return false;
+    }
+    if (!ProcessStarter::makeOwnerExecutable(downloadFilePath)) {
+        errorMessage
+            = QStringLiteral("Failed to make the installer executable: %1").arg(downloadFilePath);
+        return false;
+    }
+    return openExecutableFile(downloadFilePath, waitForExit);
+}
+
 QString ApplUpdater::signaturePath() const
 {
     return SignatureVerifier::signaturePath(downloadFilePath);
@@ -478,15 +488,23 @@ void ApplUpdater::stopReader()
 void ApplUpdater::failDownload(const QString& text, const QString& logPrefix)
 {
     downloading = false;
-    removeDownloadedFiles();
+    discardUnfinishedDownload();
     errorMessage = text;
     launcher->writeLog(logPrefix.arg(errorMessage));
     emit signalDownloadFinished(errorMessage, false);
 }
 
-void ApplUpdater::removeDownloadedFiles()
+void ApplUpdater::discardUnfinishedDownload()
 {
+    // Before the signature stage a file under the installer's name is an older download, which
+    // the atomic write has left whole.
     if (stage == Stage::Signature)
         QFile::remove(downloadFilePath);
+    QFile::remove(signaturePath());
+}
+
+void ApplUpdater::removeDownloadedFiles()
+{
+    QFile::remove(downloadFilePath);
     QFile::remove(signaturePath());
 }
