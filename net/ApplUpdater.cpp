@@ -344,10 +344,10 @@ bool ApplUpdater::replyFinished(QNetworkReply* reply)
 
 void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
 {
+    if (!isFromRunningDownload())
+        return;
     if (stage == Stage::Installer)
         emit signalUpdateProgress(bytesRead, totalBytes);
-    if (!replyReader)
-        return;
     replyReader->quit();
     replyReader->wait();
     const QString target = stage == Stage::Installer ? downloadFilePath : signaturePath();
@@ -375,7 +375,7 @@ void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
 
 void ApplUpdater::emitSignalUpdateProgress(qlonglong bytesRead, qlonglong totalBytes)
 {
-    if (stage == Stage::Installer)
+    if (isFromRunningDownload() && stage == Stage::Installer)
         emit signalUpdateProgress(bytesRead, totalBytes);
 }
 
@@ -468,6 +468,14 @@ bool ApplUpdater::openVerifiedInstaller(bool waitForExit)
         return false;
     }
     return openExecutableFile(downloadFilePath, waitForExit);
+}
+
+bool ApplUpdater::isFromRunningDownload() const
+{
+    // A stopped reader leaves its last reports and its completion queued; they belong to no
+    // download. Only the address of the sender is compared: the reader may be gone.
+    const QObject* from = sender();
+    return downloading && from && (from == networkReply || from == replyReader);
 }
 
 QString ApplUpdater::signaturePath() const

@@ -70,6 +70,8 @@ private:
 
     // Refuses a file whose signature does not verify, and removes it with its signature.
     bool openVerifiedInstaller(bool waitForExit);
+    // Whether a report or a completion comes from the running download's reply or reader.
+    bool isFromRunningDownload() const;
     QString signaturePath() const;
     void stopReader();
     // Ends a failed download: nothing unverified stays under the installer's name.

@@ -454,12 +454,15 @@ void TestDownloads::cancelDuringCopyWritesNothing()
     publish(SetupPath, patterned(48 * 1024 * 1024));
     ApplUpdater updater(testLauncher());
     QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
+    QSignalSpy progress(&updater, &ApplUpdater::signalUpdateProgress);
+    int reportsBeforeCancel = -1;
     bool canceled = false;
     const auto cancel = [&] {
         if (canceled)
             return;
         canceled = true;
         updater.cancelDownload();
+        reportsBeforeCancel = progress.size();
     };
     qint64 lastRead = 0;
     connect(&updater, &ApplUpdater::signalUpdateProgress, [&](qlonglong read, qlonglong) {
@@ -478,6 +481,8 @@ void TestDownloads::cancelDuringCopyWritesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(canceled, Patience);
     QCOMPARE(updater.message, QStringLiteral("Download canceled: %1").arg(downloaded(Setup)));
     QVERIFY(!finished.wait(500));
+    // The reader's reports still queued when it was stopped are not passed on.
+    QCOMPARE(progress.size(), reportsBeforeCancel);
     QCOMPARE(downloadedFiles(), QStringList());
     QCOMPARE(server.requestCount(SignaturePath), 0);
 }
@@ -620,6 +625,11 @@ void TestDownloads::newDownloadGivesUpRunningOne()
     publish(QStringLiteral("/dl/other.sh"), second);
     ApplUpdater updater(testLauncher());
     bool restarted = false;
+    QList<qint64> totalsAfterRestart;
+    connect(&updater, &ApplUpdater::signalUpdateProgress, [&](qlonglong, qlonglong total) {
+        if (restarted)
+            totalsAfterRestart.append(total);
+    });
     QVERIFY(updater.startDownload(server.url(SetupPath), Setup));
     auto* manager = updater.findChild<QNetworkAccessManager*>();
     QVERIFY(manager);
@@ -642,6 +652,10 @@ void TestDownloads::newDownloadGivesUpRunningOne()
     QVERIFY(!finished.wait(300));
     QCOMPARE(contents(downloaded(QStringLiteral("other.sh"))), second);
     QVERIFY(!QFileInfo::exists(downloaded(Setup)));
+    // The reports that the first reader had queued are not taken for the second download's.
+    QVERIFY(!totalsAfterRestart.isEmpty());
+    for (qint64 total : totalsAfterRestart)
+        QCOMPARE(total, qint64(second.size()));
 }
 
 void TestDownloads::destructionWaitsForReader()
