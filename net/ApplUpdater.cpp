@@ -52,6 +52,15 @@ QString transferFailure(QNetworkReply* reply)
 {
     if (reply->error() != QNetworkReply::NoError)
         return reply->errorString();
+    // Redirections are not followed, and Qt ends their replies without an error: the body is
+    // the server's note, not the file.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) {
+        return QStringLiteral("Error transferring %1 - server replied: %2 %3")
+            .arg(reply->url().toString())
+            .arg(status)
+            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     // The length of a compressed body is not that of the bytes that Qt hands over.
     if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))

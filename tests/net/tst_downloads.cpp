@@ -69,7 +69,8 @@ private:
 
     Outcome download(ApplUpdater& updater, const QString& path, const QString& fileName);
     void publish(const QString& path, const QByteArray& body, const QString& key = Publisher);
-    // "whole", "dropped" (the connection closes a third of the way into the body) or "missing".
+    // "whole", "dropped" (the connection closes a third of the way into the body), "redirected"
+    // (302, with a note for a body) or "missing".
     void serveAs(const QString& path, const QByteArray& body, const QString& kind);
     QByteArray sign(const QByteArray& data, const QString& key);
     bool openssl(const QStringList& arguments);
@@ -177,6 +178,8 @@ void TestDownloads::serveAs(const QString& path, const QByteArray& body, const Q
         server.serve(path, 200, body);
     else if (kind == QStringLiteral("dropped"))
         server.serveDropped(path, body, body.size() / 3);
+    else if (kind == QStringLiteral("redirected"))
+        server.serve(path, 302, "Moved to the mirror");
 }
 
 QByteArray TestDownloads::sign(const QByteArray& data, const QString& key)
@@ -368,6 +371,10 @@ void TestDownloads::failedTransferLeavesNoFile_data()
                                          << "missing" << SignaturePath;
     QTest::newRow("signature dropped") << "whole"
                                        << "dropped" << SignaturePath;
+    QTest::newRow("installer redirected") << "redirected"
+                                          << "whole" << SetupPath;
+    QTest::newRow("signature redirected") << "whole"
+                                          << "redirected" << SignaturePath;
 }
 
 void TestDownloads::failedTransferLeavesNoFile()
@@ -387,13 +394,14 @@ void TestDownloads::failedTransferLeavesNoFile()
         QVERIFY2(!outcome.success, qPrintable(outcome.text));
         QVERIFY2(outcome.text.startsWith(QStringLiteral("HTTP access failed: ")),
             qPrintable(outcome.text));
-        if (installerKind == QStringLiteral("missing")
-            || signatureKind == QStringLiteral("missing")) {
-            QCOMPARE(outcome.text,
-                QStringLiteral(
-                    "HTTP access failed: Error transferring %1 - server replied: Not Found")
-                    .arg(server.url(failedPath)));
-        }
+        const QStringList kinds { installerKind, signatureKind };
+        const QString transferring = QStringLiteral("HTTP access failed: Error transferring %1 - "
+                                                    "server replied: ")
+                                         .arg(server.url(failedPath));
+        if (kinds.contains(QStringLiteral("missing")))
+            QCOMPARE(outcome.text, transferring + QStringLiteral("Not Found"));
+        if (kinds.contains(QStringLiteral("redirected")))
+            QCOMPARE(outcome.text, transferring + QStringLiteral("302 Found"));
         QCOMPARE(updater.errorMessage, outcome.text);
         QCOMPARE(downloadedFiles(), QStringList());
         QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::replyFinished: ") + outcome.text));
