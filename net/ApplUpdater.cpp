@@ -44,6 +44,34 @@ QString signatureUrl(const QString& installerUrl)
     url.setPath(url.path(QUrl::FullyEncoded) + QStringLiteral(".sig"), QUrl::StrictMode);
     return url.toString(QUrl::FullyEncoded);
 }
+
+// Why a finished reply does not hold the whole file, or the empty text. When the server closes
+// the connection mid-body, Qt may send the request again and then end the reply without an
+// error, short of the length that the server announced.
+QString transferFailure(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    // Redirections are not followed, and Qt ends their replies without an error: the body is
+    // the server's note, not the file.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) {
+        return QStringLiteral("Error transferring %1 - server replied: %2 %3")
+            .arg(reply->url().toString())
+            .arg(status)
+            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    // The length of a compressed body is not that of the bytes that Qt hands over.
+    if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))
+        return QString();
+    const qint64 received = reply->bytesAvailable();
+    if (received >= announced.toLongLong())
+        return QString();
+    return QStringLiteral("Incomplete body: %1 of %2 bytes received")
+        .arg(received)
+        .arg(announced.toLongLong());
+}
 } // namespace
 
 ApplUpdater::ApplUpdater(ProcessLauncher* launcher)
@@ -291,6 +319,10 @@ bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
         launcher->writeLog(QStringLiteral("ApplUpdater::startDownload: %1").arg(errorMessage));
         return false;
     }
+    // The new download replaces the manager and its replies, which a reader of the running one
+    // may still be copying from.
+    if (downloading)
+        cancelDownload();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
         + QStringLiteral("/Downloads");
     if (!QDir(folder).exists())
@@ -306,8 +338,9 @@ bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
 
 bool ApplUpdater::replyFinished(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        failDownload(QStringLiteral("HTTP access failed: %1").arg(reply->errorString()),
+    const QString failure = transferFailure(reply);
+    if (!failure.isEmpty()) {
+        failDownload(QStringLiteral("HTTP access failed: %1").arg(failure),
             QStringLiteral("ApplUpdater::replyFinished: %1"));
         return false;
     }
@@ -324,10 +357,10 @@ bool ApplUpdater::replyFinished(QNetworkReply* reply)
 
 void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
 {
+    if (!isFromRunningDownload())
+        return;
     if (stage == Stage::Installer)
         emit signalUpdateProgress(bytesRead, totalBytes);
-    if (!replyReader)
-        return;
     replyReader->quit();
     replyReader->wait();
     const QString target = stage == Stage::Installer ? downloadFilePath : signaturePath();
@@ -355,7 +388,7 @@ void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
 
 void ApplUpdater::emitSignalUpdateProgress(qlonglong bytesRead, qlonglong totalBytes)
 {
-    if (stage == Stage::Installer)
+    if (isFromRunningDownload() && stage == Stage::Installer)
         emit signalUpdateProgress(bytesRead, totalBytes);
 }
 
@@ -373,24 +406,14 @@ void ApplUpdater::cancelDownload()
         SLOT(emitSignalUpdateProgress(qint64, qint64)));
     networkReply->abort();
     downloading = false;
-    removeDownloadedFiles();
+    discardUnfinishedDownload();
     message = QStringLiteral("Download canceled: %1").arg(downloadFilePath);
     launcher->writeLog(QStringLiteral("ApplUpdater::cancelDownload: %1").arg(message));
 }
 
 bool ApplUpdater::openDownloadFile(bool waitForExit)
 {
-    SignatureVerifier verifier(downloadFilePath);
-    bool opened = false;
-    if (!verifier.verify()) {
-        errorMessage = verifier.getErrorMessage();
-        removeDownloadedFiles();
-    } else if (!ProcessStarter::makeOwnerExecutable(downloadFilePath)) {
-        errorMessage
-            = QStringLiteral("Failed to make the installer executable: %1").arg(downloadFilePath);
-    } else {
-        opened = openExecutableFile(downloadFilePath, waitForExit);
-    }
+    const bool opened = openVerifiedInstaller(waitForExit);
     launcher->writeLog(
         QStringLiteral("ApplUpdater::openDownloadFile: %1").arg(opened ? message : errorMessage));
     return opened;
@@ -440,6 +463,34 @@ bool ApplUpdater::openExecutableFile(const QString& path, bool waitForExit)
     return true;
 }
 
+bool ApplUpdater::openVerifiedInstaller(bool waitForExit)
+{
+    if (!QFile::exists(downloadFilePath)) {
+        errorMessage = QStringLiteral("File not found: %1").arg(downloadFilePath);
+        return false;
+    }
+    SignatureVerifier verifier(downloadFilePath);
+    if (!verifier.verify()) {
+        errorMessage = verifier.getErrorMessage();
+        removeDownloadedFiles();
+        return false;
+    }
+    if (!ProcessStarter::makeOwnerExecutable(downloadFilePath)) {
+        errorMessage
+            = QStringLiteral("Failed to make the installer executable: %1").arg(downloadFilePath);
+        return false;
+    }
+    return openExecutableFile(downloadFilePath, waitForExit);
+}
+
+bool ApplUpdater::isFromRunningDownload() const
+{
+    // A stopped reader leaves its last reports and its completion queued; they belong to no
+    // download. Only the address of the sender is compared: the reader may be gone.
+    const QObject* from = sender();
+    return downloading && from && (from == networkReply || from == replyReader);
+}
+
 QString ApplUpdater::signaturePath() const
 {
     return SignatureVerifier::signaturePath(downloadFilePath);
@@ -458,15 +509,23 @@ void ApplUpdater::stopReader()
 void ApplUpdater::failDownload(const QString& text, const QString& logPrefix)
 {
     downloading = false;
-    removeDownloadedFiles();
+    discardUnfinishedDownload();
     errorMessage = text;
     launcher->writeLog(logPrefix.arg(errorMessage));
     emit signalDownloadFinished(errorMessage, false);
 }
 
-void ApplUpdater::removeDownloadedFiles()
+void ApplUpdater::discardUnfinishedDownload()
 {
+    // Before the signature stage a file under the installer's name is an older download, which
+    // the atomic write has left whole.
     if (stage == Stage::Signature)
         QFile::remove(downloadFilePath);
+    QFile::remove(signaturePath());
+}
+
+void ApplUpdater::removeDownloadedFiles()
+{
+    QFile::remove(downloadFilePath);
     QFile::remove(signaturePath());
 }

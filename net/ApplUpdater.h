@@ -68,10 +68,15 @@ private:
     // A download fetches the installer first, then its signature.
     enum class Stage { Installer, Signature };
 
+    // Refuses a file whose signature does not verify, and removes it with its signature.
+    bool openVerifiedInstaller(bool waitForExit);
+    // Whether a report or a completion comes from the running download's reply or reader.
+    bool isFromRunningDownload() const;
     QString signaturePath() const;
     void stopReader();
     // Ends a failed download: nothing unverified stays under the installer's name.
     void failDownload(const QString& text, const QString& logPrefix);
+    void discardUnfinishedDownload();
     void removeDownloadedFiles();
     // Whether this build's target system has an installer address and file name in the entry:
     // an entry without them cannot be installed here and is never offered.

@@ -1,0 +1,861 @@
+#include "core/ProcessLauncher.h"
+#include "core/Registry.h"
+#include "net/ApplUpdater.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class TestDownloads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void downloadsInstallerAndSignature_data();
+    void downloadsInstallerAndSignature();
+    void reportsProgressInOrderBeforeCompletion();
+    void failedTransferLeavesNoFile_data();
+    void failedTransferLeavesNoFile();
+    void cancelDuringTransferLeavesNoFile_data();
+    void cancelDuringTransferLeavesNoFile();
+    void cancelDuringCopyWritesNothing_data();
+    void cancelDuringCopyWritesNothing();
+    void cancelWithNothingRunning();
+    void replacesExistingFile_data();
+    void replacesExistingFile();
+    void unwritableDownloadFails_data();
+    void unwritableDownloadFails();
+    void refusesHostileFileNames_data();
+    void refusesHostileFileNames();
+    void newDownloadGivesUpRunningOne();
+    void destructionWaitsForReader();
+
+    void startsOnlyVerifiedInstaller_data();
+    void startsOnlyVerifiedInstaller();
+    void refusesInstallerWithoutDownload();
+
+    void missingProgramIsNotStarted();
+    void waitsForProgramToEnd();
+    void reportsFailedEnd_data();
+    void reportsFailedEnd();
+    void launcherInstallerIsNotWaitedFor();
+    void uninstallerRemovesItsRegistryGroup();
+
+private:
+    struct Outcome
+    {
+        bool started = false;
+        bool finished = false;
+        QString text;
+        bool success = false;
+    };
+
+    Outcome download(ApplUpdater& updater, const QString& path, const QString& fileName);
+    void publish(const QString& path, const QByteArray& body, const QString& key = Publisher);
+    // "whole", "dropped" (the connection closes a third of the way into the body), "redirected"
+    // (302, with a note for a body) or "missing".
+    void serveAs(const QString& path, const QByteArray& body, const QString& kind);
+    QByteArray sign(const QByteArray& data, const QString& key);
+    bool openssl(const QStringList& arguments);
+    QString downloads() const;
+    QString downloaded(const QString& fileName) const;
+    QStringList downloadedFiles() const;
+    QString newLog() const;
+    QString writeScript(const QString& path, const QByteArray& body) const;
+    QByteArray installer(const QString& marker) const;
+    static QByteArray contents(const QString& path);
+    static QFileDevice::Permissions ownBits(const QString& path);
+
+    static const QString Publisher;
+    QTemporaryDir keys;
+    QScopedPointer<QTemporaryDir> work;
+    LocalHttpServer server;
+    QString logPath;
+    qint64 logStart = 0;
+};
+
+ZARMOT_LAUNCHER_TEST_MAIN(TestDownloads)
+
+const QString TestDownloads::Publisher = QStringLiteral("publisher");
+
+namespace {
+const QFileDevice::Permissions Plain = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const QFileDevice::Permissions Executable = Plain | QFileDevice::ExeOwner;
+const QString Setup = QStringLiteral("setup.sh");
+const QString SetupPath = QStringLiteral("/dl/setup.sh");
+const QString SignaturePath = QStringLiteral("/dl/setup.sh.sig");
+const QString NotRunning
+    = QStringLiteral("ApplUpdater::cancelDownload: Downloading not yet started");
+const int Patience = 60000;
+
+// A body whose bytes differ from place to place, so that a shifted or mixed copy shows.
+QByteArray patterned(int size)
+{
+    QByteArray body(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        body[i] = char((i * 7 + i / 4096) & 0xff);
+    return body;
+}
+} // namespace
+
+void TestDownloads::initTestCase()
+{
+    QVERIFY(keys.isValid());
+    for (const QString& name : { Publisher, QStringLiteral("stranger") }) {
+        QVERIFY(openssl({ "genpkey", "-algorithm", "ed25519", "-out", keys.filePath(name) }));
+    }
+    const QString trusted = keys.filePath(QStringLiteral("trusted-keys.pem"));
+    QVERIFY(openssl({ "pkey", "-in", keys.filePath(Publisher), "-pubout", "-out", trusted }));
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(trusted));
+    QVERIFY(server.start());
+    // Where the application object logs; a test may move the home afterwards.
+    logPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Pelmar/ZarmotLauncher/") + QCoreApplication::applicationName()
+        + QStringLiteral(".log");
+    // A write beyond a file-size limit must fail, not end the test.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+void TestDownloads::init()
+{
+    work.reset(new QTemporaryDir);
+    QVERIFY(work->isValid());
+    server.clearRoutes();
+    server.clearRequests();
+    logStart = QFileInfo(logPath).size();
+}
+
+void TestDownloads::cleanup()
+{
+    QFile::remove(downloads());
+    QDir(downloads()).removeRecursively();
+}
+
+TestDownloads::Outcome TestDownloads::download(
+    ApplUpdater& updater, const QString& path, const QString& fileName)
+{
+    Outcome outcome;
+    QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
+    outcome.started = updater.startDownload(server.url(path), fileName);
+    if (!outcome.started || !finished.wait(Patience))
+        return outcome;
+    outcome.finished = true;
+    outcome.text = finished.first().at(0).toString();
+    outcome.success = finished.first().at(1).toBool();
+    // Only one end per download.
+    if (finished.wait(200))
+        outcome.finished = false;
+    return outcome;
+}
+
+void TestDownloads::publish(const QString& path, const QByteArray& body, const QString& key)
+{
+    server.serve(path, 200, body, "application/octet-stream");
+    server.serve(path + QStringLiteral(".sig"), 200, sign(body, key), "application/octet-stream");
+}
+
+void TestDownloads::serveAs(const QString& path, const QByteArray& body, const QString& kind)
+{
+    if (kind == QStringLiteral("whole"))
+        server.serve(path, 200, body);
+    else if (kind == QStringLiteral("dropped"))
+        server.serveDropped(path, body, body.size() / 3);
+    else if (kind == QStringLiteral("redirected"))
+        server.serve(path, 302, "Moved to the mirror");
+}
+
+QByteArray TestDownloads::sign(const QByteArray& data, const QString& key)
+{
+    const QString input = work->filePath(QStringLiteral("to-sign"));
+    const QString output = input + QStringLiteral(".sig");
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return QByteArray();
+    file.close();
+    if (!openssl({ "pkeyutl", "-sign", "-rawin", "-inkey", keys.filePath(key), "-in", input, "-out",
+            output }))
+        return QByteArray();
+    return contents(output);
+}
+
+bool TestDownloads::openssl(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("openssl"), arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+QString TestDownloads::downloads() const
+{
+    return QDir::homePath() + QStringLiteral("/Downloads");
+}
+
+QString TestDownloads::downloaded(const QString& fileName) const
+{
+    return downloads() + QLatin1Char('/') + fileName;
+}
+
+QStringList TestDownloads::downloadedFiles() const
+{
+    return QDir(downloads()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// What the log gained since the test began.
+QString TestDownloads::newLog() const
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(logStart))
+        return QString();
+    const QByteArray text = file.readAll();
+    // Sized, so that a NUL in a logged file name does not end the text.
+    return QString::fromUtf8(text.constData(), text.size());
+}
+
+QString TestDownloads::writeScript(const QString& path, const QByteArray& body) const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("#!/bin/sh\n" + body + '\n');
+    file.close();
+    QFile::setPermissions(path, Executable);
+    return path;
+}
+
+// A stand-in installer that leaves a marker file when it runs.
+QByteArray TestDownloads::installer(const QString& marker) const
+{
+    return "#!/bin/sh\necho installed > '" + QFile::encodeName(marker) + "'\n";
+}
+
+QByteArray TestDownloads::contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QFileDevice::Permissions TestDownloads::ownBits(const QString& path)
+{
+    // The "user" bits only say what the running user may do.
+    return QFile::permissions(path)
+        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+void TestDownloads::downloadsInstallerAndSignature_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("servedPath");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("signatureRequest");
+    QTest::newRow("small") << SetupPath << SetupPath << Setup << 1000
+                           << QByteArray("GET /dl/setup.sh.sig HTTP/1.1");
+    QTest::newRow("empty") << SetupPath << SetupPath << Setup << 0
+                           << QByteArray("GET /dl/setup.sh.sig HTTP/1.1");
+    QTest::newRow("query") << QStringLiteral("/dl/setup.sh?channel=beta&v=2") << SetupPath << Setup
+                           << 5000 << QByteArray("GET /dl/setup.sh.sig?channel=beta&v=2 HTTP/1.1");
+    QTest::newRow("spaces") << QStringLiteral("/dl/Zarmot%20Setup%201.2.sh")
+                            << QStringLiteral("/dl/Zarmot Setup 1.2.sh")
+                            << QStringLiteral("Zarmot Setup 1.2.sh") << 5000
+                            << QByteArray("GET /dl/Zarmot%20Setup%201.2.sh.sig HTTP/1.1");
+    QTest::newRow("several megabytes") << SetupPath << SetupPath << Setup << 6 * 1024 * 1024 + 17
+                                       << QByteArray("GET /dl/setup.sh.sig HTTP/1.1");
+}
+
+void TestDownloads::downloadsInstallerAndSignature()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, servedPath);
+    QFETCH(QString, fileName);
+    QFETCH(int, size);
+    QFETCH(QByteArray, signatureRequest);
+    const QByteArray body = patterned(size);
+    // The openssl command line cannot sign empty input; the download does not check the
+    // signature, so an empty one stands in.
+    const QByteArray signature = body.isEmpty() ? QByteArray() : sign(body, Publisher);
+    server.serve(servedPath, 200, body);
+    server.serve(servedPath + QStringLiteral(".sig"), 200, signature);
+    QVERIFY(!QFileInfo::exists(downloads()));
+    ApplUpdater updater(testLauncher());
+
+    const Outcome outcome = download(updater, address, fileName);
+    QVERIFY(outcome.finished);
+    const QString path = downloaded(fileName);
+    const QString success = QStringLiteral("Download success: %1").arg(path);
+    QCOMPARE(outcome.text, success);
+    QVERIFY(outcome.success);
+    QCOMPARE(updater.message, success);
+    QCOMPARE(contents(path), body);
+    QCOMPARE(contents(path + QStringLiteral(".sig")), signature);
+    QCOMPARE(ownBits(path), Plain);
+    QCOMPARE(downloadedFiles(), QStringList({ fileName, fileName + QStringLiteral(".sig") }));
+    QCOMPARE(server.requestCount(servedPath), 1);
+    QCOMPARE(server.lastRequestLine(), signatureRequest);
+    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + success));
+    // The download has ended: nothing is left to cancel.
+    updater.cancelDownload();
+    QVERIFY(newLog().contains(NotRunning));
+}
+
+void TestDownloads::reportsProgressInOrderBeforeCompletion()
+{
+    const int size = 4 * 1024 * 1024 + 5;
+    const QByteArray body = patterned(size);
+    // Slow enough for several of the network layer's reports, which come at most every 100 ms.
+    server.serveSlowly(SetupPath, body, 64 * 1024, 10);
+    server.serve(SignaturePath, 200, sign(body, Publisher));
+    ApplUpdater updater(testLauncher());
+    QList<QPair<qint64, qint64>> reports;
+    int reportsBeforeEnd = -1;
+    connect(&updater, &ApplUpdater::signalUpdateProgress, [&](qlonglong read, qlonglong total) {
+        reports.append({ read, total });
+    });
+    connect(&updater, &ApplUpdater::signalDownloadFinished,
+        [&](const QString&, bool) { reportsBeforeEnd = reports.size(); });
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.success);
+    QCOMPARE(reportsBeforeEnd, reports.size());
+    // Two phases, the transfer and the copy into memory, each counting up to the whole body.
+    QList<QList<qint64>> phases { {} };
+    for (int i = 0; i < reports.size(); ++i) {
+        QCOMPARE(reports.at(i).second, qint64(size));
+        if (i > 0 && reports.at(i).first < reports.at(i - 1).first)
+            phases.append(QList<qint64>());
+        phases.last().append(reports.at(i).first);
+    }
+    QCOMPARE(phases.size(), 2);
+    QVERIFY2(phases.first().size() > 2, "the slow transfer reports as it goes");
+    QCOMPARE(phases.first().last(), qint64(size));
+    // One report per chunk of the copy, then the final sizes once more.
+    const int chunks = (size + 102399) / 102400;
+    QCOMPARE(phases.last().size(), chunks + 1);
+    QCOMPARE(phases.last().first(), qint64(102400));
+    QCOMPARE(phases.last().at(chunks - 1), qint64(size));
+    QCOMPARE(phases.last().last(), qint64(size));
+    QCOMPARE(contents(downloaded(Setup)), body);
+}
+
+void TestDownloads::failedTransferLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("installerKind");
+    QTest::addColumn<QString>("signatureKind");
+    QTest::addColumn<QString>("failedPath");
+    QTest::newRow("installer not found") << "missing"
+                                         << "whole" << SetupPath;
+    QTest::newRow("installer dropped mid-body") << "dropped"
+                                                << "whole" << SetupPath;
+    QTest::newRow("signature not found") << "whole"
+                                         << "missing" << SignaturePath;
+    QTest::newRow("signature dropped") << "whole"
+                                       << "dropped" << SignaturePath;
+    QTest::newRow("installer redirected") << "redirected"
+                                          << "whole" << SetupPath;
+    QTest::newRow("signature redirected") << "whole"
+                                          << "redirected" << SignaturePath;
+}
+
+void TestDownloads::failedTransferLeavesNoFile()
+{
+    QFETCH(QString, installerKind);
+    QFETCH(QString, signatureKind);
+    QFETCH(QString, failedPath);
+    const QByteArray body = patterned(3 * 1024 * 1024);
+    serveAs(SetupPath, body, installerKind);
+    serveAs(SignaturePath, sign(body, Publisher), signatureKind);
+    ApplUpdater updater(testLauncher());
+    // Qt ends some dropped transfers without an error, short of the announced length; a few
+    // tries meet that case too.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Outcome outcome = download(updater, SetupPath, Setup);
+        QVERIFY(outcome.finished);
+        QVERIFY2(!outcome.success, qPrintable(outcome.text));
+        QVERIFY2(outcome.text.startsWith(QStringLiteral("HTTP access failed: ")),
+            qPrintable(outcome.text));
+        const QStringList kinds { installerKind, signatureKind };
+        const QString transferring = QStringLiteral("HTTP access failed: Error transferring %1 - "
+                                                    "server replied: ")
+                                         .arg(server.url(failedPath));
+        if (kinds.contains(QStringLiteral("missing")))
+            QCOMPARE(outcome.text, transferring + QStringLiteral("Not Found"));
+        if (kinds.contains(QStringLiteral("redirected")))
+            QCOMPARE(outcome.text, transferring + QStringLiteral("302 Found"));
+        QCOMPARE(updater.errorMessage, outcome.text);
+        QCOMPARE(downloadedFiles(), QStringList());
+        QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::replyFinished: ") + outcome.text));
+        updater.cancelDownload();
+        QVERIFY(newLog().contains(NotRunning));
+    }
+}
+
+void TestDownloads::cancelDuringTransferLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("duringSignature");
+    QTest::newRow("installer") << false;
+    QTest::newRow("signature") << true;
+}
+
+void TestDownloads::cancelDuringTransferLeavesNoFile()
+{
+    QFETCH(bool, duringSignature);
+    const QByteArray body = patterned(2 * 1024 * 1024);
+    if (duringSignature) {
+        server.serve(SetupPath, 200, body);
+        server.serveNeverAnswered(SignaturePath);
+    } else {
+        // Long enough that the cancel comes while the body still flows.
+        server.serveSlowly(SetupPath, body, 16 * 1024, 20);
+        server.serve(SignaturePath, 200, sign(body, Publisher));
+    }
+    ApplUpdater updater(testLauncher());
+    QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
+    QSignalSpy progress(&updater, &ApplUpdater::signalUpdateProgress);
+    QVERIFY(updater.startDownload(server.url(SetupPath), Setup));
+    if (duringSignature)
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(SignaturePath), 1, Patience);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(progress.size() > 1, Patience);
+
+    updater.cancelDownload();
+    const QString canceled = QStringLiteral("Download canceled: %1").arg(downloaded(Setup));
+    QCOMPARE(updater.message, canceled);
+    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::cancelDownload: ") + canceled));
+    QVERIFY(!finished.wait(500));
+    QCOMPARE(downloadedFiles(), QStringList());
+    if (!duringSignature)
+        QCOMPARE(server.requestCount(SignaturePath), 0);
+}
+
+void TestDownloads::cancelDuringCopyWritesNothing_data()
+{
+    QTest::addColumn<bool>("fromFirstCopyReport");
+    QTest::newRow("queued after the transfer ended") << false;
+    QTest::newRow("first report of the copy") << true;
+}
+
+void TestDownloads::cancelDuringCopyWritesNothing()
+{
+    QFETCH(bool, fromFirstCopyReport);
+    // Large, so that the copy into memory is still under way when the cancel comes.
+    publish(SetupPath, patterned(48 * 1024 * 1024));
+    ApplUpdater updater(testLauncher());
+    QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
+    QSignalSpy progress(&updater, &ApplUpdater::signalUpdateProgress);
+    int reportsBeforeCancel = -1;
+    bool canceled = false;
+    const auto cancel = [&] {
+        if (canceled)
+            return;
+        canceled = true;
+        updater.cancelDownload();
+        reportsBeforeCancel = progress.size();
+    };
+    qint64 lastRead = 0;
+    connect(&updater, &ApplUpdater::signalUpdateProgress, [&](qlonglong read, qlonglong) {
+        if (fromFirstCopyReport && read < lastRead)
+            cancel();
+        lastRead = read;
+    });
+    QVERIFY(updater.startDownload(server.url(SetupPath), Setup));
+    if (!fromFirstCopyReport) {
+        // Queued behind the engine's own handler, which has started the reader by then.
+        auto* manager = updater.findChild<QNetworkAccessManager*>();
+        QVERIFY(manager);
+        connect(manager, &QNetworkAccessManager::finished, this, cancel, Qt::QueuedConnection);
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(canceled, Patience);
+    QCOMPARE(updater.message, QStringLiteral("Download canceled: %1").arg(downloaded(Setup)));
+    QVERIFY(!finished.wait(500));
+    // The reader's reports still queued when it was stopped are not passed on.
+    QCOMPARE(progress.size(), reportsBeforeCancel);
+    QCOMPARE(downloadedFiles(), QStringList());
+    QCOMPARE(server.requestCount(SignaturePath), 0);
+}
+
+void TestDownloads::cancelWithNothingRunning()
+{
+    ApplUpdater updater(testLauncher());
+    updater.cancelDownload();
+    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(updater.message.isEmpty());
+}
+
+void TestDownloads::replacesExistingFile_data()
+{
+    QTest::addColumn<int>("oldPermissions");
+    QTest::newRow("plain") << int(Plain);
+    QTest::newRow("executable") << int(Executable);
+}
+
+void TestDownloads::replacesExistingFile()
+{
+    QFETCH(int, oldPermissions);
+    const QString path = downloaded(Setup);
+    QVERIFY(QDir().mkpath(downloads()));
+    writeScript(path, "echo old installer");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(oldPermissions)));
+    QFile oldSignature(path + QStringLiteral(".sig"));
+    QVERIFY(oldSignature.open(QIODevice::WriteOnly));
+    oldSignature.write(QByteArray(64, 's'));
+    oldSignature.close();
+    const QByteArray body = patterned(70000);
+    publish(SetupPath, body);
+    ApplUpdater updater(testLauncher());
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.success);
+    QCOMPARE(contents(path), body);
+    QCOMPARE(contents(path + QStringLiteral(".sig")), sign(body, Publisher));
+    QCOMPARE(ownBits(path), Plain);
+}
+
+void TestDownloads::unwritableDownloadFails_data()
+{
+    QTest::addColumn<bool>("folderIsFile");
+    QTest::addColumn<QString>("writerText");
+    QTest::newRow("Downloads is a regular file") << true << "Failed to open new file: %1";
+    QTest::newRow("file-size limit") << false << "Failed to write: %1";
+}
+
+void TestDownloads::unwritableDownloadFails()
+{
+    QFETCH(bool, folderIsFile);
+    QFETCH(QString, writerText);
+    const QString path = downloaded(Setup);
+    QByteArray old;
+    if (folderIsFile) {
+        QFile file(downloads());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        // An older download of the same name stays whole when the new one cannot be written.
+        QVERIFY(QDir().mkpath(downloads()));
+        old = "echo older installer";
+        writeScript(path, old);
+        old = contents(path);
+    }
+    publish(SetupPath, patterned(4 * 1024 * 1024));
+    ApplUpdater updater(testLauncher());
+
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (!folderIsFile) {
+        rlimit small = saved;
+        small.rlim_cur = 1024 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QVERIFY(outcome.finished);
+    QVERIFY(!outcome.success);
+    const QString failure = QStringLiteral("Failed to download: ") + writerText.arg(path);
+    QCOMPARE(outcome.text, failure);
+    QCOMPARE(updater.errorMessage, failure);
+    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + failure));
+    QCOMPARE(server.requestCount(SignaturePath), 0);
+    if (folderIsFile) {
+        QVERIFY(QFileInfo(downloads()).isFile());
+    } else {
+        QCOMPARE(downloadedFiles(), QStringList { Setup });
+        QCOMPARE(contents(path), old);
+    }
+    updater.cancelDownload();
+    QVERIFY(newLog().contains(NotRunning));
+}
+
+void TestDownloads::refusesHostileFileNames_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("parent folder") << QStringLiteral("../x.sh");
+    QTest::newRow("subfolder") << QStringLiteral("a/b.sh");
+    QTest::newRow("absolute") << QStringLiteral("/tmp/x.sh");
+    QTest::newRow("hidden") << QStringLiteral(".hidden");
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("dot") << QStringLiteral(".");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("folder") << QStringLiteral("dir/");
+    QTest::newRow("backslash") << QStringLiteral("x\\y");
+    QTest::newRow("nul") << QStringLiteral("x.sh") + QChar(0) + QStringLiteral(".txt");
+}
+
+void TestDownloads::refusesHostileFileNames()
+{
+    QFETCH(QString, fileName);
+    publish(QStringLiteral("/dl/x.sh"), "echo x");
+    const QStringList homeBefore = QDir::home().entryList(QDir::AllEntries | QDir::Hidden);
+    ApplUpdater updater(testLauncher());
+    QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
+
+    QVERIFY(!updater.startDownload(server.url(QStringLiteral("/dl/x.sh")), fileName));
+    const QString refusal
+        = QStringLiteral("Download refused: the file name is not a plain file name: %1")
+              .arg(fileName);
+    QCOMPARE(updater.errorMessage, refusal);
+    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::startDownload: ") + refusal));
+    QVERIFY(!finished.wait(300));
+    QCOMPARE(server.lastRequestLine(), QByteArray());
+    QVERIFY(!QFileInfo::exists(downloads()));
+    QCOMPARE(QDir::home().entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/x.sh")));
+    updater.cancelDownload();
+    QVERIFY(newLog().contains(NotRunning));
+}
+
+void TestDownloads::newDownloadGivesUpRunningOne()
+{
+    const QByteArray first = patterned(48 * 1024 * 1024);
+    const QByteArray second = patterned(1000);
+    publish(SetupPath, first);
+    publish(QStringLiteral("/dl/other.sh"), second);
+    ApplUpdater updater(testLauncher());
+    bool restarted = false;
+    QList<qint64> totalsAfterRestart;
+    connect(&updater, &ApplUpdater::signalUpdateProgress, [&](qlonglong, qlonglong total) {
+        if (restarted)
+            totalsAfterRestart.append(total);
+    });
+    QVERIFY(updater.startDownload(server.url(SetupPath), Setup));
+    auto* manager = updater.findChild<QNetworkAccessManager*>();
+    QVERIFY(manager);
+    // The first body is being copied when the next download starts.
+    connect(
+        manager, &QNetworkAccessManager::finished, this,
+        [&] {
+            restarted = true;
+            QVERIFY(updater.startDownload(
+                server.url(QStringLiteral("/dl/other.sh")), QStringLiteral("other.sh")));
+        },
+        Qt::QueuedConnection);
+    QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
+
+    QTRY_VERIFY_WITH_TIMEOUT(restarted, Patience);
+    QVERIFY(finished.wait(Patience));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QCOMPARE(finished.first().at(0).toString(),
+        QStringLiteral("Download success: %1").arg(downloaded(QStringLiteral("other.sh"))));
+    QVERIFY(!finished.wait(300));
+    QCOMPARE(contents(downloaded(QStringLiteral("other.sh"))), second);
+    QVERIFY(!QFileInfo::exists(downloaded(Setup)));
+    // The reports that the first reader had queued are not taken for the second download's.
+    QVERIFY(!totalsAfterRestart.isEmpty());
+    for (qint64 total : totalsAfterRestart)
+        QCOMPARE(total, qint64(second.size()));
+}
+
+void TestDownloads::destructionWaitsForReader()
+{
+    publish(SetupPath, patterned(48 * 1024 * 1024));
+    auto* updater = new ApplUpdater(testLauncher());
+    QVERIFY(updater->startDownload(server.url(SetupPath), Setup));
+    auto* manager = updater->findChild<QNetworkAccessManager*>();
+    QVERIFY(manager);
+    bool destroyed = false;
+    connect(
+        manager, &QNetworkAccessManager::finished, this,
+        [&] {
+            delete updater;
+            destroyed = true;
+        },
+        Qt::QueuedConnection);
+
+    QTRY_VERIFY_WITH_TIMEOUT(destroyed, Patience);
+    // The reader's last reports are still queued: they must find no engine to call.
+    QTest::qWait(200);
+    QCOMPARE(downloadedFiles(), QStringList());
+}
+
+void TestDownloads::startsOnlyVerifiedInstaller_data()
+{
+    QTest::addColumn<QString>("flaw");
+    QTest::addColumn<QString>("failedCheck");
+    QTest::newRow("valid") << QString() << QString();
+    QTest::newRow("signature missing") << "missing"
+                                       << "the signature file %1.sig is missing";
+    QTest::newRow("signature truncated") << "truncated"
+                                         << "the signature is 40 bytes long instead of 64";
+    QTest::newRow("another key") << "stranger"
+                                 << "the signature does not verify with any trusted key";
+    QTest::newRow("changed after signing") << "changed"
+                                           << "the signature does not verify with any trusted key";
+}
+
+void TestDownloads::startsOnlyVerifiedInstaller()
+{
+    QFETCH(QString, flaw);
+    QFETCH(QString, failedCheck);
+    const QString marker = work->filePath(QStringLiteral("installed.txt"));
+    const QByteArray script = installer(marker);
+    const QByteArray signature = sign(script, flaw == "stranger" ? flaw : Publisher);
+    server.serve(SetupPath, 200, flaw == "changed" ? script + "echo more\n" : script);
+    server.serve(SignaturePath, 200, flaw == "truncated" ? signature.left(40) : signature);
+    ApplUpdater updater(testLauncher());
+    QVERIFY(download(updater, SetupPath, Setup).success);
+    const QString path = downloaded(Setup);
+    if (flaw == "missing")
+        QVERIFY(QFile::remove(path + QStringLiteral(".sig")));
+
+    const bool opened = updater.openDownloadFile(true);
+    if (flaw.isEmpty()) {
+        QVERIFY2(opened, qPrintable(updater.errorMessage));
+        QCOMPARE(contents(marker), QByteArray("installed\n"));
+        QCOMPARE(ownBits(path), Executable);
+        const QString started = QStringLiteral("ApplUpdater::openExecutableFile: %1").arg(path);
+        QCOMPARE(updater.message, started);
+        QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + started));
+        return;
+    }
+    QVERIFY(!opened);
+    const QString refusal = QStringLiteral("Signature check failed for %1: %2")
+                                .arg(path, failedCheck.replace(QStringLiteral("%1"), path));
+    QCOMPARE(updater.errorMessage, refusal);
+    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + refusal));
+    QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(downloadedFiles(), QStringList());
+}
+
+void TestDownloads::refusesInstallerWithoutDownload()
+{
+    // A stray signature in the working folder is no business of the engine's.
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work->path()));
+    QFile stray(work->filePath(QStringLiteral(".sig")));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    ApplUpdater updater(testLauncher());
+    const bool opened = updater.openDownloadFile(true);
+    QDir::setCurrent(saved);
+    QVERIFY(!opened);
+    const QString missing = QStringLiteral("File not found: ");
+    QCOMPARE(updater.errorMessage, missing);
+    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + missing));
+    QVERIFY(stray.exists());
+}
+
+void TestDownloads::missingProgramIsNotStarted()
+{
+    const QString path = work->filePath(QStringLiteral("uninstall.sh"));
+    ApplUpdater updater(testLauncher());
+    QVERIFY(!updater.openUninstallerFile(path, true));
+    const QString missing = QStringLiteral("File not found: %1").arg(path);
+    QCOMPARE(updater.errorMessage, missing);
+    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openUninstallerFile: ") + missing));
+    QVERIFY(!updater.openExecutableFile(path, false));
+    QCOMPARE(updater.errorMessage, missing);
+}
+
+void TestDownloads::waitsForProgramToEnd()
+{
+    const QString result = work->filePath(QStringLiteral("result.txt"));
+    const QString path = writeScript(work->filePath(QStringLiteral("my programs/set up.sh")),
+        "sleep 0.3\nprintf first > '" + QFile::encodeName(result)
+            + "'\nsleep 0.2\nprintf ' second' >> '" + QFile::encodeName(result) + "'");
+    ApplUpdater updater(testLauncher());
+    QVERIFY2(updater.openExecutableFile(path, true), qPrintable(updater.errorMessage));
+    QCOMPARE(contents(result), QByteArray("first second"));
+    QCOMPARE(updater.message, QStringLiteral("ApplUpdater::openExecutableFile: %1").arg(path));
+}
+
+void TestDownloads::reportsFailedEnd_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("exit code") << QByteArray("exit 3") << true
+                               << "ApplUpdater::openExecutableFile: %1 ended with exit code 3";
+    QTest::newRow("crash") << QByteArray("kill -SEGV $$") << true
+                           << "ApplUpdater::openExecutableFile: %1 crashed";
+    QTest::newRow("not executable") << QByteArray("exit 0") << false
+                                    << "ApplUpdater::openExecutableFile: failed ShellExecuteEx %1";
+}
+
+void TestDownloads::reportsFailedEnd()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, executable);
+    QFETCH(QString, failure);
+    const QString path = writeScript(work->filePath(QStringLiteral("uninstall.sh")), body);
+    if (!executable)
+        QVERIFY(QFile::setPermissions(path, Plain));
+    ApplUpdater updater(testLauncher());
+    QVERIFY(!updater.openUninstallerFile(path, true));
+    QCOMPARE(updater.errorMessage, failure.arg(path));
+    QVERIFY(newLog().contains(
+        QStringLiteral("ApplUpdater::openUninstallerFile: ") + failure.arg(path)));
+}
+
+void TestDownloads::launcherInstallerIsNotWaitedFor()
+{
+    // The child can only finish after the call has returned, since the test makes "go" only
+    // then; it gives up after half a minute so that a failed test leaves nothing running.
+    const QByteArray go = QFile::encodeName(work->filePath(QStringLiteral("go")));
+    const QByteArray done = QFile::encodeName(work->filePath(QStringLiteral("done.txt")));
+    const QByteArray script = "#!/bin/sh\ni=0\nwhile [ ! -e '" + go
+        + "' ] && [ $i -lt 600 ]; do "
+          "sleep 0.05; i=$((i+1)); done\n[ -e '"
+        + go + "' ] && echo done > '" + done + "'\n";
+    publish(QStringLiteral("/dl/launcher-setup.sh"), script);
+    ApplUpdater updater(testLauncher());
+    QVERIFY(download(
+        updater, QStringLiteral("/dl/launcher-setup.sh"), QStringLiteral("launcher-setup.sh"))
+                .success);
+
+    QVERIFY2(updater.openDownloadFile(false), qPrintable(updater.errorMessage));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(done)));
+    QFile(QFile::decodeName(go)).open(QIODevice::WriteOnly);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QFile::decodeName(done)), Patience);
+}
+
+void TestDownloads::uninstallerRemovesItsRegistryGroup()
+{
+    TestHome home;
+    RegistryFixture fixture(home);
+    RegistryProduct kept = RegistryFixture::editor(QStringLiteral("1.2.03"));
+    RegistryProduct removed = RegistryFixture::editor(QStringLiteral("1.3.01"));
+    const QByteArray group = "[" + removed.subkey.toUtf8() + "]";
+    const QByteArray ini = QFile::encodeName(fixture.filePath());
+    // An uninstaller on this platform takes its own group out of the uninstall file.
+    removed.uninstallString
+        = writeScript(home.path() + QStringLiteral("/zarmot editor 1.3/un install.sh"),
+            "awk -v g='" + group + "' '/^\\[/ { skip = ($0 == g) } !skip' '" + ini + "' > '" + ini
+                + ".new' && mv '" + ini + ".new' '" + ini + "'");
+    QVERIFY(fixture.add(kept));
+    QVERIFY(fixture.add(removed));
+    Registry registry(home.makerFolder() + QStringLiteral("/ZarmotApplications.json"));
+    QCOMPARE(registry.getInstalledVersionList(QStringLiteral("editor")).size(), 2);
+    ApplUpdater updater(testLauncher());
+
+    QVERIFY2(updater.openUninstallerFile(removed.uninstallString, true),
+        qPrintable(updater.errorMessage));
+    const QList<EditorInfo> left = registry.getInstalledVersionList(QStringLiteral("editor"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().getVersion(), kept.appVersion);
+    QVERIFY(newLog().contains(
+        QStringLiteral("ApplUpdater::openUninstallerFile: ApplUpdater::openExecutableFile: ")
+        + removed.uninstallString));
+}
+
+#include "tst_downloads.moc"
