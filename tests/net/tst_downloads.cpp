@@ -2,6 +2,7 @@
 #include "core/Registry.h"
 #include "net/ApplUpdater.h"
 #include "tests/support/LauncherTestMain.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/TestHome.h"
@@ -16,8 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+
+#include <memory>
 
 class TestDownloads : public QObject
 {
@@ -130,8 +131,6 @@ void TestDownloads::initTestCase()
     logPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Pelmar/ZarmotLauncher/") + QCoreApplication::applicationName()
         + QStringLiteral(".log");
-    // A write beyond a file-size limit must fail, not end the test.
-    signal(SIGXFSZ, SIG_IGN);
 }
 
 void TestDownloads::init()
@@ -560,15 +559,13 @@ void TestDownloads::unwritableDownloadFails()
     publish(SetupPath, patterned(4 * 1024 * 1024));
     ApplUpdater updater(testLauncher());
 
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::unique_ptr<FileSizeLimit> limit;
     if (!folderIsFile) {
-        rlimit small = saved;
-        small.rlim_cur = 1024 * 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        limit = std::make_unique<FileSizeLimit>(1024 * 1024);
+        QVERIFY(limit->isActive());
     }
     const Outcome outcome = download(updater, SetupPath, Setup);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    limit.reset();
 
     QVERIFY(outcome.finished);
     QVERIFY(!outcome.success);
