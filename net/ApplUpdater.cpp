@@ -5,6 +5,7 @@
 #include "core/Utility.h"
 #include "net/BinaryFileWriter.h"
 #include "net/ReplyReader.h"
+#include "net/TransferCheck.h"
 #include "platform/ProcessStarter.h"
 #include "platform/SignatureVerifier.h"
 
@@ -45,33 +46,6 @@ QString signatureUrl(const QString& installerUrl)
     return url.toString(QUrl::FullyEncoded);
 }
 
-// Why a finished reply does not hold the whole file, or the empty text. When the server closes
-// the connection mid-body, Qt may send the request again and then end the reply without an
-// error, short of the length that the server announced.
-QString transferFailure(QNetworkReply* reply)
-{
-    if (reply->error() != QNetworkReply::NoError)
-        return reply->errorString();
-    // Redirections are not followed, and Qt ends their replies without an error: the body is
-    // the server's note, not the file.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) {
-        return QStringLiteral("Error transferring %1 - server replied: %2 %3")
-            .arg(reply->url().toString())
-            .arg(status)
-            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    }
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    // The length of a compressed body is not that of the bytes that Qt hands over.
-    if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))
-        return QString();
-    const qint64 received = reply->bytesAvailable();
-    if (received >= announced.toLongLong())
-        return QString();
-    return QStringLiteral("Incomplete body: %1 of %2 bytes received")
-        .arg(received)
-        .arg(announced.toLongLong());
-}
 } // namespace
 
 ApplUpdater::ApplUpdater(ProcessLauncher* launcher)
@@ -338,7 +312,7 @@ bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
 
 bool ApplUpdater::replyFinished(QNetworkReply* reply)
 {
-    const QString failure = transferFailure(reply);
+    const QString failure = TransferCheck::failure(reply);
     if (!failure.isEmpty()) {
         failDownload(QStringLiteral("HTTP access failed: %1").arg(failure),
             QStringLiteral("ApplUpdater::replyFinished: %1"));

@@ -1,5 +1,7 @@
 #include "HTTPAccessUtility.h"
 
+#include "net/TransferCheck.h"
+
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -29,8 +31,10 @@ bool HTTPAccessUtility::httpGet(const QString& url)
         reply->abort();
 
     statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
-        errorMessage = QStringLiteral("HTTP access failed: %1").arg(reply->errorString());
+    // A redirection's note or a body cut short would be taken, and stored, as the document.
+    const QString failure = TransferCheck::failure(reply.get());
+    if (!failure.isEmpty()) {
+        errorMessage = QStringLiteral("HTTP access failed: %1").arg(failure);
         return false;
     }
     contents = QString::fromUtf8(reply->readAll());

@@ -93,6 +93,10 @@ void TestHttpAccess::fetchesReply_data()
                          << QStringLiteral("Not Found");
     QTest::newRow("500") << 500 << QByteArray("broken") << false << PreviousBody
                          << QStringLiteral("Internal Server Error");
+    // Not followed, and not the document either.
+    QTest::newRow("302") << 302 << QByteArray("moved") << false << PreviousBody
+                         << QStringLiteral("302 Found");
+    QTest::newRow("204") << 204 << QByteArray() << true << QString() << QString();
 }
 
 void TestHttpAccess::fetchesReply()
