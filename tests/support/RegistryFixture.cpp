@@ -57,7 +57,12 @@ QByteArray contents(const QString& path)
 } // namespace
 
 RegistryFixture::RegistryFixture(const TestHome& home)
-    : file(home.registryDir()
+    : RegistryFixture(home.registryDir())
+{
+}
+
+RegistryFixture::RegistryFixture(const QString& registryDir)
+    : file(registryDir
         + QStringLiteral("/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/"
                          "Uninstall.ini"))
 {

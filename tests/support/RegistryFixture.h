@@ -35,6 +35,9 @@ class RegistryFixture
 {
 public:
     explicit RegistryFixture(const TestHome& home);
+    // The uninstall key below a registry folder, such as the ZARMOT_REGISTRY_DIR of the home that
+    // ZARMOT_LAUNCHER_TEST_MAIN made.
+    explicit RegistryFixture(const QString& registryDir);
 
     QString filePath() const;
 
