@@ -67,17 +67,8 @@ void PackageManager::installEditor(const QString& version)
             QStringLiteral("PackageManager::installEditor: network is not available."),
             tr("Network is not available.\nCannot install.\n\nCheck network settings.")))
         return;
-    QString applName, versionLabel, url, fileName;
-    if (!launcher->getApplUpdater()->getEditorDownloadInfo(
-            version, applName, versionLabel, url, fileName)) {
-        showCritical(
-            tr("Error"), tr("Failed to detect download url.\n\nPlease try again after a while."));
-        return;
-    }
-    const QString address = installerUrl(url);
-    if (showHistoryDialog(InstallMode, applName, versionLabel) == 0)
-        return;
-    if (!runInstaller(address, fileName))
+    QString applName, versionLabel;
+    if (!installRelease(InstallMode, version, applName, versionLabel))
         return;
     if (confirm(tr("Are you finished to install %1 ver %2 ?").arg(applName, versionLabel)))
         launcher->getScreenInfo()->emitSignalInstallationConfirmed();
@@ -96,17 +87,8 @@ void PackageManager::updateEditor()
             tr("This is recent release version."), QMessageBox::Ok);
         return;
     }
-    QString applName, versionLabel, url, fileName;
-    if (!updater->getEditorDownloadInfo(
-            found.getVersion(), applName, versionLabel, url, fileName)) {
-        showCritical(
-            tr("Error"), tr("Failed to detect download url.\n\nPlease try again after a while."));
-        return;
-    }
-    const QString address = installerUrl(url);
-    if (showHistoryDialog(UpdateMode, applName, versionLabel) == 0)
-        return;
-    if (!runInstaller(address, fileName))
+    QString applName, versionLabel;
+    if (!installRelease(UpdateMode, found.getVersion(), applName, versionLabel))
         return;
     const QString uninstaller = version.getUninstallerPath();
     if (uninstaller.isEmpty()) {
@@ -175,6 +157,22 @@ bool PackageManager::isNetworkAvailable(const QString& logLine, const QString& t
     launcher->writeLog(logLine);
     showCritical(tr("error"), text);
     return false;
+}
+
+bool PackageManager::installRelease(
+    int mode, const QString& version, QString& applName, QString& versionLabel)
+{
+    QString url, fileName;
+    if (!launcher->getApplUpdater()->getEditorDownloadInfo(
+            version, applName, versionLabel, url, fileName)) {
+        showCritical(
+            tr("Error"), tr("Failed to detect download url.\n\nPlease try again after a while."));
+        return false;
+    }
+    const QString address = installerUrl(url);
+    if (showHistoryDialog(mode, applName, versionLabel) == 0)
+        return false;
+    return runInstaller(address, fileName);
 }
 
 bool PackageManager::runInstaller(const QString& url, const QString& fileName)

@@ -34,6 +34,10 @@ public:
 private:
     // The blocking network test; false after its log line and its "error" box.
     bool isNetworkAvailable(const QString& logLine, const QString& text);
+    // What the install and update flows share: the download information of the offered version,
+    // the history dialog in the mode, then the installer, downloaded and waited for. True when
+    // the installer was started; the name and label are the offered version's.
+    bool installRelease(int mode, const QString& version, QString& applName, QString& versionLabel);
     // Downloads the installer and waits for it; true when it was started.
     bool runInstaller(const QString& url, const QString& fileName);
     // A question box "Confirm"; every answer but No confirms.

@@ -10,11 +10,9 @@
 #include "tests/ui/PageProbe.h"
 #include "tests/ui/UpdateSite.h"
 #include "ui/DownloadDialog.h"
-#include "ui/EditorInstallWidget.h"
 #include "ui/InstalledEditorWidget.h"
 #include "ui/VersionDescWidget.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsView>
@@ -61,6 +59,7 @@ private slots:
     void makesVersionDefault_data();
     void makesVersionDefault();
 
+    void progressWithoutSizeStandsAtZero();
     void refusesUntrustedInstaller();
     void refusesUnsafeFileName();
     void everyWayOfClosingDownloadCancels_data();
@@ -605,6 +604,19 @@ void TestApplPage::makesVersionDefault()
         compactVersion(version));
     QCOMPARE(launcher->getApplInfo()->currentEditor.getVersion(), version);
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
+}
+
+void TestApplPage::progressWithoutSizeStandsAtZero()
+{
+    DownloadDialog dialog(true, page.get());
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    QCOMPARE(bar->value(), 0);
+    dialog.updateProgress(500, -1);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 0);
+    dialog.updateProgress(500, 2000);
+    QCOMPARE(bar->maximum(), 2000);
+    QCOMPARE(bar->value(), 500);
 }
 
 void TestApplPage::refusesUntrustedInstaller()

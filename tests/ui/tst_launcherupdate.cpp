@@ -64,7 +64,7 @@ bool xdotool(const QString& display, const QStringList& arguments, QString* outp
     tool.setProcessEnvironment(environment);
     QSignalSpy finished(&tool, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted() || !finished.wait(StartWait)) {
+    if (!tool.waitForStarted() || (finished.isEmpty() && !finished.wait(StartWait))) {
         tool.kill();
         tool.waitForFinished();
         return false;
@@ -74,13 +74,13 @@ bool xdotool(const QString& display, const QStringList& arguments, QString* outp
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-// The window of that exact title, once it is shown.
-QString waitForWindow(const QString& display, const QString& title)
+// A shown window of that exact title, or an empty text when there is none.
+QString findWindow(const QString& display, const QString& title)
 {
     QString windows;
     xdotool(display,
-        { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') },
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QLatin1Char('^') + title + QLatin1Char('$') },
         &windows);
     return windows.section(QLatin1Char('\n'), 0, 0);
 }
@@ -206,12 +206,13 @@ void TestLauncherUpdate::runProgram(const QString& button, int expectedExitCode)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // In a sanitizer build the X and D-Bus libraries' allocations kept to the end would replace
-    // the exit code, which is what this test reads.
+    // In a sanitizer build the allocations that the X and D-Bus libraries keep to the end would
+    // replace the exit code, which is what this test reads, and the X keyboard library's use of
+    // strndup on unterminated buffers would stop the program at start.
     const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
         (sanitizer.isEmpty() ? QString() : sanitizer + QLatin1Char(':'))
-            + QStringLiteral("detect_leaks=0"));
+            + QStringLiteral("detect_leaks=0:strict_string_checks=0"));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -219,17 +220,25 @@ void TestLauncherUpdate::runProgram(const QString& button, int expectedExitCode)
     program.start(QStringLiteral(ZARMOT_LAUNCHER_PROGRAM), QStringList());
     QVERIFY(program.waitForStarted());
 
-    const QString window = waitForWindow(displayName, QStringLiteral("Update Zarmot Launcher"));
+    // Looked for again and again rather than waited for by xdotool, so that a program that ends
+    // without showing the window is noticed.
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(window = findWindow(displayName, QStringLiteral("Update Zarmot Launcher"))).isEmpty()
+            || !finished.isEmpty(),
+        StartWait);
     QVERIFY2(!window.isEmpty(), "the launcher-update window did not come up");
-    // The main window never comes up in this run: a search for it finds nothing.
-    QVERIFY(!xdotool(displayName,
-        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-            QStringLiteral("^Zarmot Launcher$") }));
+    // The main window never comes up in this run.
+    QVERIFY(findWindow(displayName, QStringLiteral("Zarmot Launcher")).isEmpty());
     QVERIFY(xdotool(displayName,
         { QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") }));
     if (button == QLatin1String("launcherUpdateButton")) {
-        const QString question = waitForWindow(displayName, QStringLiteral("Confirm"));
+        QString question;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(question = findWindow(displayName, QStringLiteral("Confirm"))).isEmpty()
+                || !finished.isEmpty(),
+            StartWait);
         QVERIFY(!question.isEmpty());
         QVERIFY(xdotool(displayName,
             { QStringLiteral("key"), QStringLiteral("--window"), question, QStringLiteral("y") }));
