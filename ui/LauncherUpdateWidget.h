@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
+namespace Ui {
+class LauncherUpdateWidget;
+}
 class ProcessLauncher;
 
-// The window that holds the user while a newer launcher is offered.
+// The only window of a run in which the server offers a newer launcher: the launcher cannot be
+// used until the user has installed it. Update starts the new installer and ends the run with
+// exit code 0, Cancel ends it with 1.
 class LauncherUpdateWidget : public QWidget
 {
     Q_OBJECT
@@ -14,7 +20,17 @@ public:
     ~LauncherUpdateWidget() override;
 
     void setLauncher(ProcessLauncher* launcher);
+    void setVersion(const QString& versionLabel);
+
+public slots:
+    void clicked();
+    void cancelClicked();
 
 private:
+    void connectSignals();
+    void applyStyleSheet();
+    void endRun(int exitCode);
+
+    Ui::LauncherUpdateWidget* ui;
     ProcessLauncher* launcher = nullptr;
 };

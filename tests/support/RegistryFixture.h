@@ -35,8 +35,8 @@ class RegistryFixture
 {
 public:
     explicit RegistryFixture(const TestHome& home);
-    // For a home that the test reaches only through ZARMOT_REGISTRY_DIR, as under
-    // ZARMOT_LAUNCHER_TEST_MAIN.
+    // The uninstall key below a registry folder, such as the ZARMOT_REGISTRY_DIR of the home that
+    // ZARMOT_LAUNCHER_TEST_MAIN made.
     explicit RegistryFixture(const QString& registryDir);
 
     QString filePath() const;

@@ -1,0 +1,116 @@
+#include "PageProbe.h"
+
+#include "ui/InstalledEditorWidget.h"
+#include "ui/VersionDescWidget.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QAbstractItemView>
+#include <QTest>
+#include <QToolButton>
+
+PageProbe::PageProbe(InstalledEditorWidget* page)
+    : page(page)
+{
+}
+
+QStringList PageProbe::shownVersions() const
+{
+    auto* list = page->findChild<QListWidget*>(QStringLiteral("listWidget"));
+    QStringList versions;
+    for (int i = 0; i < list->count(); ++i) {
+        QWidget* row = list->itemWidget(list->item(i));
+        versions.append(row->findChild<QLabel*>(QStringLiteral("labelApplVersion"))->text());
+    }
+    return versions;
+}
+
+VersionDescWidget* PageProbe::row(const QString& versionLabel) const
+{
+    auto* list = page->findChild<QListWidget*>(QStringLiteral("listWidget"));
+    for (int i = 0; i < list->count(); ++i) {
+        auto* row = qobject_cast<VersionDescWidget*>(list->itemWidget(list->item(i)));
+        if (row->findChild<QLabel*>(QStringLiteral("labelApplVersion"))->text() == versionLabel)
+            return row;
+    }
+    return nullptr;
+}
+
+int PageProbe::rowWidgetCount() const
+{
+    return page->findChildren<VersionDescWidget*>().size();
+}
+
+QToolButton* PageProbe::installButton() const
+{
+    return page->findChild<QToolButton*>(QStringLiteral("editorInstallButton"));
+}
+
+QComboBox* PageProbe::installList() const
+{
+    return page->findChild<QComboBox*>(QStringLiteral("versionSelectCombo"));
+}
+
+QStringList PageProbe::installListTexts() const
+{
+    QComboBox* combo = installList();
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts.append(combo->itemText(i));
+    return texts;
+}
+
+bool PageProbe::openMenu(const QString& versionLabel) const
+{
+    VersionDescWidget* shown = row(versionLabel);
+    if (!shown)
+        return false;
+    QTest::mouseClick(shown, Qt::RightButton, {}, QPoint(30, 20));
+    return true;
+}
+
+bool PageProbe::chooseToInstall(const QString& version) const
+{
+    QTest::mouseClick(installButton(), Qt::LeftButton);
+    QComboBox* combo = installList();
+    const int index = combo->findData(version);
+    if (!combo->view()->isVisible() || index < 0)
+        return false;
+    combo->view()->setCurrentIndex(combo->model()->index(index, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    return true;
+}
+
+QStringList PageProbe::logLines()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Pelmar/ZarmotLauncher/") + QCoreApplication::applicationName()
+        + QStringLiteral(".log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    // "yyyy/MM/dd hh:mm:ss " before each message.
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d "));
+    QStringList lines
+        = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line.remove(stamp);
+    return lines;
+}
+
+QStringList PageProbe::registryGroups(const QString& iniPath)
+{
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    QStringList groups;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith('[') && line.endsWith(']'))
+            groups.append(QString::fromUtf8(line.mid(1, line.size() - 2)));
+    }
+    return groups;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "tests/support/LocalHttpServer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+struct RegistryProduct;
+
+// A local update site for the page, dialog and window tests: the update document and the signed
+// installers on a LocalHttpServer, and the publisher's key pair, made at run time with the
+// openssl command line. start() points ZARMOT_UPDATE_HOST and ZARMOT_TRUSTED_KEYS at the site,
+// so call it before ProcessLauncher::initialize.
+//
+//     QVERIFY(site.start());
+//     QVERIFY(site.addInstaller("ZarmotEditor_1.3.00.sh", UpdateSite::script("exit 0")));
+//     site.publish({ UpdateSite::editor("1.3.00", "ZarmotEditor_1.3.00.sh") });
+class UpdateSite
+{
+public:
+    enum class Signature { Trusted, Untrusted };
+    enum class Delivery { AtOnce, Slowly, Never };
+
+    // One "updates" element of the document, for this build's target system.
+    struct Offer
+    {
+        QString applType;
+        QString applName;
+        QString version;
+        QString url;
+        QString fileName;
+    };
+
+    UpdateSite();
+
+    bool start();
+    LocalHttpServer& server() { return httpServer; }
+    // The site's own folder, for scripts and the marks they leave.
+    QString folder() const { return dir.path(); }
+
+    // Serves the update document offering these versions (and no web pages).
+    void publish(const QList<Offer>& offers);
+    // Writes the installer, signs it and serves both under "/installers/" + fileName.
+    bool addInstaller(const QString& fileName, const QByteArray& script,
+        Delivery delivery = Delivery::AtOnce, Signature signature = Signature::Trusted);
+    static QString installerPath(const QString& fileName);
+
+    // An editor entry "Zarmot Editor <major.minor>" and the launcher entry "Zarmot Launcher",
+    // each with its installer under "/installers/".
+    static Offer editor(const QString& version, const QString& fileName);
+    static Offer launcher(const QString& version, const QString& fileName);
+
+    // A shell script with this body.
+    static QByteArray script(const QByteArray& body);
+    // The body of an installer that writes its uninstall group, as installers here do.
+    static QByteArray registering(const QString& iniPath, const RegistryProduct& product);
+    // The body of an uninstaller that removes its uninstall group.
+    static QByteArray unregistering(const QString& iniPath, const QString& subkey);
+    // Writes an executable file into the site's folder and returns its path.
+    QString writeExecutable(const QString& name, const QByteArray& bytes) const;
+
+private:
+    bool makeKey(const QString& keyPath, const QString& publicPath) const;
+    bool sign(const QString& keyPath, const QString& file) const;
+
+    QTemporaryDir dir;
+    LocalHttpServer httpServer;
+};

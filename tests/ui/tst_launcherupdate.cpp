@@ -1,0 +1,266 @@
+#include "core/ApplInfo.h"
+#include "core/ProcessLauncher.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/ui/ModalDriver.h"
+#include "tests/ui/UpdateSite.h"
+#include "ui/LauncherUpdateWidget.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTranslator>
+
+#include <memory>
+
+class TestLauncherUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void showsOfferedLauncher();
+    void buttonsFollowOfferedLabel();
+    void declinedQuestionStartsNothing();
+    void cancelledDownloadReturnsToWindow();
+
+    void updateStartsInstallerAndExitsZero();
+    void cancelExitsOne();
+
+private:
+    QPoint buttonCenter(const QString& name);
+    void runProgram(const QString& button, int expectedExitCode);
+
+    ProcessLauncher* launcher = testLauncher();
+    QTranslator translator;
+    UpdateSite site;
+    RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
+    QString marker;
+    QProcess display;
+    QString displayName;
+};
+
+namespace {
+[[maybe_unused]] const bool siteHostSet = qputenv("ZARMOT_SITE_HOST", "127.0.0.1");
+
+const QString NewLauncher = QStringLiteral("ZarmotLauncher_0.3.8.sh");
+// Generous bounds for a child process or the X server to come up: no speed is measured.
+const int StartWait = 60000;
+
+// Runs xdotool on the display while this process's event loop goes on, so that the local update
+// site keeps answering the program under test. True when it succeeded.
+bool xdotool(const QString& display, const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(environment);
+    QSignalSpy finished(&tool, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForStarted() || (finished.isEmpty() && !finished.wait(StartWait))) {
+        tool.kill();
+        tool.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// A shown window of that exact title, or an empty text when there is none.
+QString findWindow(const QString& display, const QString& title)
+{
+    QString windows;
+    xdotool(display,
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QLatin1Char('^') + title + QLatin1Char('$') },
+        &windows);
+    return windows.section(QLatin1Char('\n'), 0, 0);
+}
+} // namespace
+
+void TestLauncherUpdate::initTestCase()
+{
+    qRegisterMetaType<QProcess::ExitStatus>();
+    QVERIFY(site.start());
+    marker = site.folder() + QStringLiteral("/launcher-installer-ran");
+    // Started without waiting: it outlives the program that started it.
+    QVERIFY(site.addInstaller(
+        NewLauncher, UpdateSite::script("sleep 0.5\ntouch '" + marker.toUtf8() + "'")));
+    site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), NewLauncher),
+        UpdateSite::editor(QStringLiteral("1.2.03"), QStringLiteral("ZarmotEditor_1.2.03.sh")) });
+    QVERIFY(registry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
+    QVERIFY(launcher->initialize(&translator));
+    QVERIFY(launcher->hasLauncherUpdate());
+
+    display.start(QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp") });
+    QVERIFY(display.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(display.canReadLine(), StartWait);
+    displayName = QLatin1Char(':') + QString::fromLatin1(display.readLine()).trimmed();
+}
+
+void TestLauncherUpdate::cleanupTestCase()
+{
+    display.terminate();
+    display.waitForFinished();
+}
+
+void TestLauncherUpdate::init()
+{
+    QFile::remove(marker);
+    site.server().clearRequests();
+}
+
+void TestLauncherUpdate::showsOfferedLauncher()
+{
+    LauncherUpdateWidget window;
+    window.setLauncher(launcher);
+    QCOMPARE(window.objectName(), QStringLiteral("LauncherUpdateWidget"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Update Zarmot Launcher"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("descriptionLabel"))->text(),
+        QStringLiteral("A new version (0.3.8) of Zarmot Launcher is ready.\nPlease click Update "
+                       "button for download installer and update Launcher.\nZarmot Launcher could "
+                       "not be launched until installation will be finished."));
+    QVERIFY(!window.styleSheet().isEmpty());
+}
+
+void TestLauncherUpdate::buttonsFollowOfferedLabel()
+{
+    LauncherUpdateWidget window;
+    window.setLauncher(launcher);
+    auto* update = window.findChild<QToolButton*>(QStringLiteral("launcherUpdateButton"));
+    auto* cancel = window.findChild<QToolButton*>(QStringLiteral("cancelButton"));
+    QVERIFY(update->isEnabled() && cancel->isEnabled());
+    window.setVersion(QString());
+    QVERIFY(!update->isEnabled() && !cancel->isEnabled());
+    window.setVersion(QStringLiteral(""));
+    QVERIFY(update->isEnabled() && cancel->isEnabled());
+}
+
+void TestLauncherUpdate::declinedQuestionStartsNothing()
+{
+    LauncherUpdateWidget window;
+    window.setLauncher(launcher);
+    window.show();
+    MessageBoxAnswerer answerer(QMessageBox::No);
+    QTest::mouseClick(
+        window.findChild<QToolButton*>(QStringLiteral("launcherUpdateButton")), Qt::LeftButton);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.last().title, QStringLiteral("Confirm"));
+    QCOMPARE(answerer.last().text,
+        QStringLiteral("Are you sure to download installer for Launcher ver 0.3.8?"));
+    QVERIFY(window.isVisible());
+    QCOMPARE(site.server().requestCount(UpdateSite::installerPath(NewLauncher)), 0);
+}
+
+void TestLauncherUpdate::cancelledDownloadReturnsToWindow()
+{
+    QVERIFY(site.addInstaller(
+        QStringLiteral("Stalled.sh"), UpdateSite::script("exit 0"), UpdateSite::Delivery::Never));
+    site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), QStringLiteral("Stalled.sh")) });
+    launcher->refreshUpdateInfo();
+    LauncherUpdateWidget window;
+    window.setLauncher(launcher);
+    window.show();
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    ModalDriver driver;
+    driver.then(ModalDriver::clickButton("DownloadDialog", QStringLiteral("cancelButton")));
+    QTest::mouseClick(
+        window.findChild<QToolButton*>(QStringLiteral("launcherUpdateButton")), Qt::LeftButton);
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY(window.isVisible());
+    QCOMPARE(
+        site.server().requestCount(UpdateSite::installerPath(QStringLiteral("Stalled.sh"))), 1);
+
+    site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), NewLauncher) });
+    launcher->refreshUpdateInfo();
+}
+
+QPoint TestLauncherUpdate::buttonCenter(const QString& name)
+{
+    // The program lays the window out as this one: the same form at its initial size.
+    LauncherUpdateWidget window;
+    window.setLauncher(launcher);
+    window.show();
+    QWidget* button = window.findChild<QWidget*>(name);
+    return button->mapTo(&window, button->rect().center());
+}
+
+void TestLauncherUpdate::runProgram(const QString& button, int expectedExitCode)
+{
+    const QPoint at = buttonCenter(button);
+    TestHome home;
+    RegistryFixture childRegistry(home);
+    QVERIFY(childRegistry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), displayName);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // In a sanitizer build the allocations that the X and D-Bus libraries keep to the end would
+    // replace the exit code, which is what this test reads, and the X keyboard library's use of
+    // strndup on unterminated buffers would stop the program at start.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        (sanitizer.isEmpty() ? QString() : sanitizer + QLatin1Char(':'))
+            + QStringLiteral("detect_leaks=0:strict_string_checks=0"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    QSignalSpy finished(&program, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    program.start(QStringLiteral(ZARMOT_LAUNCHER_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted());
+
+    // Looked for again and again rather than waited for by xdotool, so that a program that ends
+    // without showing the window is noticed.
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(window = findWindow(displayName, QStringLiteral("Update Zarmot Launcher"))).isEmpty()
+            || !finished.isEmpty(),
+        StartWait);
+    QVERIFY2(!window.isEmpty(), "the launcher-update window did not come up");
+    // The main window never comes up in this run.
+    QVERIFY(findWindow(displayName, QStringLiteral("Zarmot Launcher")).isEmpty());
+    QVERIFY(xdotool(displayName,
+        { QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+            QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    if (button == QLatin1String("launcherUpdateButton")) {
+        QString question;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(question = findWindow(displayName, QStringLiteral("Confirm"))).isEmpty()
+                || !finished.isEmpty(),
+            StartWait);
+        QVERIFY(!question.isEmpty());
+        QVERIFY(xdotool(displayName,
+            { QStringLiteral("key"), QStringLiteral("--window"), question, QStringLiteral("y") }));
+    }
+    // It may have ended already while the last tool ran.
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), StartWait);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), expectedExitCode);
+}
+
+void TestLauncherUpdate::updateStartsInstallerAndExitsZero()
+{
+    runProgram(QStringLiteral("launcherUpdateButton"), 0);
+    QCOMPARE(site.server().requestCount(UpdateSite::installerPath(NewLauncher)), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), StartWait);
+}
+
+void TestLauncherUpdate::cancelExitsOne()
+{
+    runProgram(QStringLiteral("cancelButton"), 1);
+    QCOMPARE(site.server().requestCount(UpdateSite::installerPath(NewLauncher)), 0);
+}
+
+ZARMOT_LAUNCHER_TEST_MAIN(TestLauncherUpdate)
+#include "tst_launcherupdate.moc"

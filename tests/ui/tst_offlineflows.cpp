@@ -1,0 +1,138 @@
+#include "core/ProcessLauncher.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/ui/ModalDriver.h"
+#include "tests/ui/PageProbe.h"
+#include "tests/ui/UpdateSite.h"
+#include "ui/InstalledEditorWidget.h"
+#include "ui/VersionDescWidget.h"
+
+#include <QTest>
+#include <QToolButton>
+#include <QTranslator>
+
+#include <memory>
+
+// The package flows while the maker's site cannot be looked up: the network test fails.
+class TestOfflineFlows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void flowStopsWithoutNetwork_data();
+    void flowStopsWithoutNetwork();
+    void historyNeedsNoNetwork();
+
+private:
+    ProcessLauncher* launcher = testLauncher();
+    QTranslator translator;
+    UpdateSite site;
+    RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
+    std::unique_ptr<InstalledEditorWidget> page;
+    std::unique_ptr<PageProbe> probe;
+};
+
+namespace {
+// Read when the application object is made, before any test function runs.
+[[maybe_unused]] const bool siteHostSet = qputenv("ZARMOT_SITE_HOST", "nonexistent.invalid");
+} // namespace
+
+void TestOfflineFlows::initTestCase()
+{
+    QVERIFY(site.start());
+    site.publish({ UpdateSite::editor(
+                       QStringLiteral("1.2.05"), QStringLiteral("ZarmotEditor_1.2.05.sh")),
+        UpdateSite::editor(QStringLiteral("1.3.00"), QStringLiteral("ZarmotEditor_1.3.00.sh")) });
+    QVERIFY(registry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
+    QVERIFY(registry.add(RegistryFixture::editor(QStringLiteral("1.2.03"))));
+    QVERIFY(launcher->initialize(&translator));
+}
+
+void TestOfflineFlows::init()
+{
+    page = std::make_unique<InstalledEditorWidget>();
+    page->setLauncher(launcher);
+    page->refresh();
+    page->show();
+    probe = std::make_unique<PageProbe>(page.get());
+    site.server().clearRequests();
+}
+
+void TestOfflineFlows::cleanup()
+{
+    probe.reset();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestOfflineFlows::flowStopsWithoutNetwork_data()
+{
+    QTest::addColumn<bool>("install");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("install")
+        << true << "Network is not available.\nCannot install.\n\nCheck network settings."
+        << "PackageManager::installEditor: network is not available.";
+    QTest::newRow("update")
+        << false << "Network is not available.\nCannot update.\n\nCheck network settings."
+        << "PackageManager::updateEditor: network is not available.";
+}
+
+void TestOfflineFlows::flowStopsWithoutNetwork()
+{
+    QFETCH(bool, install);
+    QFETCH(QString, text);
+    QFETCH(QString, logLine);
+
+    MessageBoxAnswerer answerer;
+    ModalDriver driver;
+    // A dialog of the flow would be noticed here, and the step taken.
+    const auto noDialog = [](QWidget* top) {
+        return top && (top->inherits("UpdateHistoryWidget") || top->inherits("DownloadDialog"));
+    };
+    const int logMark = PageProbe::logLines().size();
+    if (install) {
+        driver.then(noDialog);
+        QVERIFY(probe->chooseToInstall(QStringLiteral("1.3.00")));
+    } else {
+        driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Update to recent version")))
+            .then(noDialog);
+        QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
+    }
+
+    QCOMPARE(driver.pendingSteps(), 1);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.last().title, QStringLiteral("error"));
+    QCOMPARE(answerer.last().icon, QMessageBox::Critical);
+    QCOMPARE(answerer.last().text, text);
+    QVERIFY(PageProbe::logLines().mid(logMark).contains(logLine));
+    QCOMPARE(site.server().requestCount(
+                 UpdateSite::installerPath(QStringLiteral("ZarmotEditor_1.3.00.sh"))),
+        0);
+    QCOMPARE(site.server().requestCount(
+                 UpdateSite::installerPath(QStringLiteral("ZarmotEditor_1.2.05.sh"))),
+        0);
+}
+
+void TestOfflineFlows::historyNeedsNoNetwork()
+{
+    MessageBoxAnswerer answerer;
+    ModalDriver driver;
+    QString title;
+    driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Show update histories")))
+        .then(ModalDriver::when(
+            "UpdateHistoryWidget", [&](QWidget* dialog) { title = dialog->windowTitle(); }))
+        .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("closeButton")));
+    QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(title, QStringLiteral("Show update histories (1.2.03)"));
+    QCOMPARE(answerer.count(), 0);
+}
+
+ZARMOT_LAUNCHER_TEST_MAIN(TestOfflineFlows)
+#include "tst_offlineflows.moc"

@@ -1,0 +1,108 @@
+#include "DownloadDialog.h"
+#include "ui_DownloadDialog.h"
+
+#include "core/ProcessLauncher.h"
+#include "net/ApplUpdater.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+
+DownloadDialog::DownloadDialog(bool waitForProgram, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::DownloadDialog)
+    , waitForProgram(waitForProgram)
+{
+    ui->setupUi(this);
+}
+
+DownloadDialog::~DownloadDialog()
+{
+    delete ui;
+}
+
+void DownloadDialog::setLauncher(ProcessLauncher* launcher)
+{
+    this->launcher = launcher;
+    connect(ui->cancelButton, SIGNAL(clicked()), this, SLOT(cancelClicked()));
+}
+
+bool DownloadDialog::startDownload(const QString& url, const QString& fileName)
+{
+    ApplUpdater* updater = launcher->getApplUpdater();
+    if (!updater->startDownload(url, fileName)) {
+        QMessageBox::critical(this, tr("Error"), updater->errorMessage, QMessageBox::Ok);
+        return false;
+    }
+    launcher->writeLog(QStringLiteral("DownloadDialog:: Download started: %1").arg(url));
+    connect(updater, SIGNAL(signalDownloadFinished(QString, bool)), this,
+        SLOT(downloadFinished(QString, bool)));
+    connect(updater, SIGNAL(signalUpdateProgress(qint64, qint64)), this,
+        SLOT(updateProgress(qint64, qint64)));
+    return true;
+}
+
+void DownloadDialog::downloadFinished(QString message, bool b)
+{
+    disconnectEngine();
+    if (!b) {
+        // The dialog stays open: the user reads the caption and the bar, then closes it.
+        QMessageBox::critical(this, tr("Error"), message, QMessageBox::Ok);
+        return;
+    }
+    ApplUpdater* updater = launcher->getApplUpdater();
+    if (updater->openDownloadFile(waitForProgram)) {
+        accept();
+        return;
+    }
+    QMessageBox::critical(this, tr("Error"), updater->errorMessage, QMessageBox::Ok);
+    reject();
+}
+
+void DownloadDialog::updateProgress(qlonglong bytesRead, qlonglong totalBytes)
+{
+    if (totalBytes < 0) {
+        ui->progressBar->setMaximum(100);
+        ui->progressBar->setValue(0);
+        return;
+    }
+    ui->progressBar->setMaximum(static_cast<int>(totalBytes));
+    ui->progressBar->setValue(static_cast<int>(bytesRead));
+}
+
+void DownloadDialog::cancelClicked()
+{
+    cancelDownload();
+    launcher->writeLog(QStringLiteral("DownloadDialog::cancelClicked()"));
+    reject();
+}
+
+void DownloadDialog::reject()
+{
+    cancelDownload();
+    QDialog::reject();
+}
+
+void DownloadDialog::closeEvent(QCloseEvent* event)
+{
+    cancelDownload();
+    launcher->writeLog(QStringLiteral("DownloadDialog::closed()"));
+    reject();
+    event->accept();
+}
+
+void DownloadDialog::cancelDownload()
+{
+    if (cancelled)
+        return;
+    cancelled = true;
+    launcher->getApplUpdater()->cancelDownload();
+}
+
+void DownloadDialog::disconnectEngine()
+{
+    ApplUpdater* updater = launcher->getApplUpdater();
+    disconnect(updater, SIGNAL(signalDownloadFinished(QString, bool)), this,
+        SLOT(downloadFinished(QString, bool)));
+    disconnect(updater, SIGNAL(signalUpdateProgress(qint64, qint64)), this,
+        SLOT(updateProgress(qint64, qint64)));
+}

@@ -1,0 +1,84 @@
+#include "EditorInstallWidget.h"
+#include "ui_EditorInstallWidget.h"
+
+#include "core/ApplUpdateInfo.h"
+#include "core/ProcessLauncher.h"
+#include "core/ScreenInfo.h"
+#include "ui/PackageManager.h"
+
+#include <QIcon>
+
+EditorInstallWidget::EditorInstallWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::EditorInstallWidget)
+    , deferredRefill([this] { refill(); })
+{
+    ui->setupUi(this);
+}
+
+EditorInstallWidget::~EditorInstallWidget()
+{
+    delete ui;
+}
+
+void EditorInstallWidget::setLauncher(ProcessLauncher* launcher)
+{
+    this->launcher = launcher;
+    packageManager = new PackageManager(this);
+    packageManager->setLauncher(launcher);
+    refresh();
+    connectSignals();
+}
+
+void EditorInstallWidget::refresh()
+{
+    deferredRefill.request();
+}
+
+void EditorInstallWidget::connectSignals()
+{
+    connect(ui->editorInstallButton, SIGNAL(clicked()), this, SLOT(clicked()));
+    connect(ui->versionSelectCombo, SIGNAL(activated(int)), this, SLOT(activated(int)));
+    ScreenInfo* hub = launcher->getScreenInfo();
+    connect(hub, SIGNAL(signalRefreshButtonClicked()), this, SLOT(refreshButtonClicked()));
+    connect(hub, SIGNAL(signalInstallationConfirmed()), this, SLOT(installationConfirmed()));
+}
+
+void EditorInstallWidget::refill()
+{
+    QComboBox* combo = ui->versionSelectCombo;
+    combo->hide();
+    combo->clear();
+    ui->editorInstallButton->setEnabled(false);
+    for (const ApplUpdateInfo& entry : launcher->getInstallableVersionList()) {
+        combo->addItem(QIcon(), entry.getApplName() + QLatin1Char(' ') + entry.getVersion(),
+            entry.getVersion());
+    }
+    if (combo->count() > 0)
+        ui->editorInstallButton->setEnabled(true);
+}
+
+void EditorInstallWidget::clicked()
+{
+    // Only the popup is shown; it opens at the hidden combo box's place, under the button.
+    ui->versionSelectCombo->activateWindow();
+    ui->versionSelectCombo->showPopup();
+}
+
+void EditorInstallWidget::activated(int i)
+{
+    const DeferredRebuild::Flow flow(&deferredRefill);
+    ui->versionSelectCombo->hide();
+    const QString version = ui->versionSelectCombo->itemData(i, Qt::UserRole).toString();
+    packageManager->installEditor(version);
+}
+
+void EditorInstallWidget::refreshButtonClicked()
+{
+    refresh();
+}
+
+void EditorInstallWidget::installationConfirmed()
+{
+    refresh();
+}
