@@ -1,0 +1,874 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "core/ApplInfo.h"
+#include "core/EditorInfo.h"
+#include "platform/PlatformSettings.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProjectFileMaker.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/XvfbSession.h"
+
+enum class ProjectKind { Zip, Xml, Corrupt };
+Q_DECLARE_METATYPE(ProjectKind)
+
+// Runs the built program as a user would: in a private home with a registry fixture whose
+// launcher and editors are stand-in scripts, against a local update server, on a private X
+// display where the test finds its windows and boxes by title and answers them.
+class TestLauncherProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsWithServerUp();
+    void startsWithServerDown_data();
+    void startsWithServerDown();
+    void failsOnRefusedUpdateDocument_data();
+    void failsOnRefusedUpdateDocument();
+    void repairsStateFile_data();
+    void repairsStateFile();
+    void failsWithoutLauncherEntry();
+
+    void selectsTestModeBySwitch_data();
+    void selectsTestModeBySwitch();
+    void opensLastExistingFile();
+    void opensMainWindowWhenNoNamedFileExists_data();
+    void opensMainWindowWhenNoNamedFileExists();
+    void opensProjectByAbsolutePath_data();
+    void opensProjectByAbsolutePath();
+
+    void opensProjectWithEditor_data();
+    void opensProjectWithEditor();
+    void refusesToOpenProject_data();
+    void refusesToOpenProject();
+    void failsWhenEditorExecutableIsMissing();
+
+    void refusesSecondInstance_data();
+    void refusesSecondInstance();
+    void opensNamedFileWhileMainWindowRuns();
+
+    void offersNewerLauncherBeforeNamedFile_data();
+    void offersNewerLauncherBeforeNamedFile();
+
+private:
+    QProcessEnvironment childEnvironment() const;
+    QProcess* startLauncher(const QStringList& arguments, const QString& workingDirectory);
+    // How a child ended ("exit code 1"), once it has; or why it did not.
+    QString outcome(QProcess* child) const;
+    // Runs the program without touching it and returns how it ended.
+    QString run(const QStringList& arguments, const QString& workingDirectory = QString());
+    // Runs the program until it shows a window titled title, closes that window as the user
+    // would and returns how the program ended; seen gets the titles shown at that moment.
+    QString runClosingWindow(
+        const QStringList& arguments, const QString& title, QStringList* seen = nullptr);
+    // The same, answering a box of that title with Return.
+    QString runAnsweringBox(const QStringList& arguments, const QString& title);
+
+    bool installEditor(const QString& version, bool withExecutable = true);
+    QString writeStandIn(const QString& name) const;
+    QString standInPath(const QString& name) const;
+    QString argumentsFile(const QString& name) const;
+    QString endMarker(const QString& name) const;
+    // What the stand-in of that editor version received, once it has ended.
+    QByteArray waitForEditorArguments(const QString& version) const;
+    bool editorStarted(const QString& version) const;
+    bool setDefaultEditor(const QString& version) const;
+    std::unique_ptr<QLockFile> takeLock() const;
+    QString projectFolder() const;
+    QString projectPath(const QString& fileName) const;
+    bool writeProject(const QString& path, ProjectKind kind, const QString& recorded) const;
+
+    QString statePath() const;
+    QString lockPath() const;
+    QString logText() const;
+    QJsonArray histories() const;
+    QString updateUrl() const;
+    QByteArray storedCopy(const QString& url) const;
+
+    XvfbSession xvfb;
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<RegistryFixture> registry;
+    std::unique_ptr<QTemporaryDir> files;
+    std::unique_ptr<LocalHttpServer> server;
+    std::vector<std::unique_ptr<QProcess>> children;
+};
+
+namespace {
+const QString MainTitle = QStringLiteral("Zarmot Launcher");
+const QString UpdateTitle = QStringLiteral("Update Zarmot Launcher");
+const QString ErrorTitle = QStringLiteral("Error");
+const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
+const QString TestUpdatePath = QStringLiteral("/Test") + UpdatePath;
+const QString InstalledLauncher = QStringLiteral("0.3.7");
+const QByteArray JsonType = "application/json";
+
+QString exited(int code)
+{
+    return QStringLiteral("exit code %1").arg(code);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject readSections(const QString& path)
+{
+    return QJsonDocument::fromJson(readFile(path))
+        .object()
+        .value(QStringLiteral("1.0.0"))
+        .toObject();
+}
+
+// What a stand-in receives for one argument: the text and an end of line.
+QByteArray asArgumentLines(const QString& path)
+{
+    return QFile::encodeName(path) + '\n';
+}
+
+QJsonObject applUpdate(const QString& type, const QString& name, const QString& version,
+    const QString& target = PlatformSettings::targetSystemName())
+{
+    const QString fileName = QStringLiteral("zarmot-%1-%2.run").arg(type, version);
+    const QJsonObject targetEntry { { QStringLiteral("target"), target },
+        { QStringLiteral("url"), QStringLiteral("/Zarmot/Installer/") + fileName },
+        { QStringLiteral("filename"), fileName } };
+    return { { QStringLiteral("appl_type"), type }, { QStringLiteral("appl_name"), name },
+        { QStringLiteral("version"), version },
+        { QStringLiteral("targets"), QJsonArray { targetEntry } } };
+}
+
+QJsonObject launcherUpdate(
+    const QString& version, const QString& target = PlatformSettings::targetSystemName())
+{
+    return applUpdate(
+        QStringLiteral("launcher"), QStringLiteral("Zarmot Launcher"), version, target);
+}
+
+QJsonObject editorUpdate(const QString& version)
+{
+    return applUpdate(QStringLiteral("editor"), QStringLiteral("Zarmot Editor"), version);
+}
+
+QJsonObject webVersion(const QString& type, const QString& url)
+{
+    return { { QStringLiteral("type"), type },
+        { QStringLiteral("version"), QStringLiteral("1.0.0") }, { QStringLiteral("url"), url } };
+}
+
+QByteArray updateDocument(const QJsonArray& updates)
+{
+    const QJsonObject appVersions { { QStringLiteral("update_date"), QStringLiteral("2026/12/01") },
+        { QStringLiteral("updates"), updates } };
+    const QJsonArray webVersions {
+        webVersion(
+            QStringLiteral("newsweb"), QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm")),
+        webVersion(QStringLiteral("howtoweb"),
+            QStringLiteral("/Zarmot/Launcher/en_US/HowtoWeb/support.htm")),
+    };
+    const QJsonObject content { { QStringLiteral("app_versions"), appVersions },
+        { QStringLiteral("web_versions"), webVersions } };
+    return QJsonDocument(QJsonObject { { QStringLiteral("1.0.0"), content } }).toJson();
+}
+
+// What the server offers on an ordinary day: an editor, no newer launcher.
+QByteArray editorOnlyDocument()
+{
+    return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
+}
+
+// "1.2.03" as the number a project file records for the editor that saved it.
+QString recordedNumber(const QString& version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    return ProjectFileMaker::lastEditorVersion(
+        parts.value(0).toUShort(), parts.value(1).toUShort(), parts.value(2).toUShort(), 0);
+}
+
+bool setModificationTime(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+        && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+} // namespace
+
+void TestLauncherProgram::initTestCase()
+{
+    QVERIFY2(QFile::exists(QStringLiteral(ZARMOT_LAUNCHER_EXECUTABLE)), ZARMOT_LAUNCHER_EXECUTABLE);
+    QVERIFY(xvfb.start());
+}
+
+void TestLauncherProgram::init()
+{
+    home = std::make_unique<TestHome>();
+    QVERIFY(home->isValid());
+    registry = std::make_unique<RegistryFixture>(*home);
+    files = std::make_unique<QTemporaryDir>();
+    QVERIFY(files->isValid());
+    // A private runtime folder as a login session has one; Qt refuses one that others can read.
+    QVERIFY(QDir(files->path()).mkdir(QStringLiteral("runtime")));
+    QVERIFY(QFile::setPermissions(files->filePath(QStringLiteral("runtime")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(QDir().mkpath(projectFolder()));
+    server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->start());
+    server->serve(UpdatePath, 200, editorOnlyDocument(), JsonType);
+
+    RegistryProduct launcher = RegistryFixture::launcher(InstalledLauncher);
+    launcher.editorPath = writeStandIn(QStringLiteral("launcher"));
+    QVERIFY(!launcher.editorPath.isEmpty());
+    QVERIFY(registry->add(launcher));
+}
+
+void TestLauncherProgram::cleanup()
+{
+    for (const auto& child : children) {
+        if (child->state() != QProcess::NotRunning) {
+            child->kill();
+            child->waitForFinished();
+        }
+        if (QTest::currentTestFailed())
+            qInfo().noquote() << "Output of" << child->arguments() << ":\n" << child->readAll();
+    }
+    children.clear();
+    server.reset();
+    files.reset();
+    registry.reset();
+    home.reset();
+}
+
+void TestLauncherProgram::startsWithServerUp()
+{
+    QStringList seen;
+    QCOMPARE(runClosingWindow({}, MainTitle, &seen), exited(0));
+    QCOMPARE(seen, QStringList { MainTitle });
+    // Once at start-up and once by the main window's first refresh.
+    QCOMPARE(server->requestCount(UpdatePath), 2);
+    QCOMPARE(storedCopy(updateUrl()), editorOnlyDocument());
+    QVERIFY(logText().contains(
+        QStringLiteral("ApplUpdateInfo is completely loaded from server: [%1]").arg(updateUrl())));
+    QCOMPARE(readSections(statePath())
+                 .value(QStringLiteral("launcher"))
+                 .toObject()
+                 .value(QStringLiteral("version"))
+                 .toString(),
+        InstalledLauncher);
+}
+
+void TestLauncherProgram::startsWithServerDown_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("no stored copy") << QByteArray() << MainTitle;
+    QTest::newRow("stored copy offering nothing new") << editorOnlyDocument() << MainTitle;
+    QTest::newRow("stored copy offering a newer launcher")
+        << updateDocument({ launcherUpdate(QStringLiteral("0.4.0")) }) << UpdateTitle;
+}
+
+void TestLauncherProgram::startsWithServerDown()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, title);
+
+    if (!stored.isNull()) {
+        server->serve(UpdatePath, 200, stored, JsonType);
+        QCOMPARE(runClosingWindow({}, title), exited(0));
+    }
+    server->stop();
+    QCOMPARE(runClosingWindow({}, title), exited(0));
+    const QString log = logText();
+    QVERIFY(log.contains(
+        QStringLiteral("Failed to load ApplUpdateInfo from server: [%1]").arg(updateUrl())));
+    QCOMPARE(log.contains(
+                 QStringLiteral("Contents is read from offline file: URL[%1]").arg(updateUrl())),
+        !stored.isNull());
+}
+
+void TestLauncherProgram::failsOnRefusedUpdateDocument_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("not JSON") << QByteArray("<html><body>Down for maintenance</body></html>");
+    QTest::newRow("no 1.0.0 key") << QByteArray(R"({"2.0.0": {"app_versions": {}}})");
+    QTest::newRow("1.0.0 not an object") << QByteArray(R"({"1.0.0": []})");
+    QTest::newRow("empty 1.0.0 object") << QByteArray(R"({"1.0.0": {}})");
+}
+
+void TestLauncherProgram::failsOnRefusedUpdateDocument()
+{
+    QFETCH(QByteArray, body);
+
+    server->serve(UpdatePath, 200, body, "text/html");
+    QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(1));
+    QCOMPARE(server->requestCount(UpdatePath), 1);
+    QCOMPARE(storedCopy(updateUrl()), body);
+}
+
+void TestLauncherProgram::repairsStateFile_data()
+{
+    QTest::addColumn<QByteArray>("state");
+
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("{\"1.0.0\": {\"launcher\": ");
+    QTest::newRow("empty 1.0.0 object") << QByteArray(R"({"1.0.0": {}})");
+}
+
+void TestLauncherProgram::repairsStateFile()
+{
+    QFETCH(QByteArray, state);
+
+    if (!state.isNull()) {
+        QVERIFY(QDir().mkpath(home->launcherFolder()));
+        QVERIFY(ProjectFileMaker::writeFile(statePath(), state));
+    }
+    QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    QVERIFY(logText().contains(
+        QStringLiteral("ProcessLauncher::readApplInfo: ApplInfo file created: %1")
+            .arg(statePath())));
+    const QJsonObject sections = readSections(statePath());
+    const QStringList expected { QStringLiteral("editor"), QStringLiteral("histories"),
+        QStringLiteral("launcher"), QStringLiteral("locale"), QStringLiteral("pinned_version"),
+        QStringLiteral("proxy_info"), QStringLiteral("selected_appl_type"),
+        QStringLiteral("selected_version"), QStringLiteral("web_versions") };
+    QCOMPARE(sections.keys(), expected);
+    QCOMPARE(sections.value(QStringLiteral("launcher"))
+                 .toObject()
+                 .value(QStringLiteral("path"))
+                 .toString(),
+        standInPath(QStringLiteral("launcher")));
+}
+
+void TestLauncherProgram::failsWithoutLauncherEntry()
+{
+    QVERIFY(registry->clear());
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(1));
+    QVERIFY(logText().contains(
+        QStringLiteral("EditorLaunch::getLauncherVersion: No version info in registry.")));
+}
+
+void TestLauncherProgram::selectsTestModeBySwitch_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("testMode");
+
+    QTest::newRow("/test") << QStringLiteral("/test") << true;
+    QTest::newRow("/TEST") << QStringLiteral("/TEST") << true;
+    QTest::newRow("-Test") << QStringLiteral("-Test") << true;
+    QTest::newRow("-testing") << QStringLiteral("-testing") << true;
+    QTest::newRow("/tes") << QStringLiteral("/tes") << false;
+    QTest::newRow("-x") << QStringLiteral("-x") << false;
+}
+
+void TestLauncherProgram::selectsTestModeBySwitch()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, testMode);
+
+    QVERIFY2(!QFile::exists(argument), "a file of the switch's name would be opened instead");
+    server->serve(TestUpdatePath, 200, updateDocument({}), JsonType);
+    QCOMPARE(runClosingWindow({ argument }, MainTitle), exited(0));
+    QCOMPARE(server->requestCount(TestUpdatePath), testMode ? 2 : 0);
+    QCOMPARE(server->requestCount(UpdatePath), testMode ? 0 : 2);
+}
+
+void TestLauncherProgram::opensLastExistingFile()
+{
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString first = projectPath(QStringLiteral("first scene.zrm"));
+    const QString second = projectPath(QStringLiteral("second scene.zrm"));
+    QVERIFY(writeProject(first, ProjectKind::Zip, QStringLiteral("1.2.03")));
+    QVERIFY(writeProject(second, ProjectKind::Zip, QStringLiteral("1.2.03")));
+    const auto lock = takeLock();
+    QVERIFY(lock);
+
+    QCOMPARE(
+        run({ first, QStringLiteral("-x"), second, projectPath(QStringLiteral("missing.zrm")) }),
+        exited(0));
+    QCOMPARE(waitForEditorArguments(QStringLiteral("1.2.03")), asArgumentLines(second));
+}
+
+void TestLauncherProgram::opensMainWindowWhenNoNamedFileExists_data()
+{
+    QTest::addColumn<QString>("argument");
+
+    // Every absolute path begins with "/": one that names no file is taken for a switch.
+    QTest::newRow("absolute") << QStringLiteral("/no/such/folder/scene.zrm");
+    QTest::newRow("relative") << QStringLiteral("missing scene.zrm");
+}
+
+void TestLauncherProgram::opensMainWindowWhenNoNamedFileExists()
+{
+    QFETCH(QString, argument);
+
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    QCOMPARE(runClosingWindow({ argument }, MainTitle), exited(0));
+    QCOMPARE(server->requestCount(UpdatePath), 2);
+    QVERIFY(!editorStarted(QStringLiteral("1.2.03")));
+}
+
+void TestLauncherProgram::opensProjectByAbsolutePath_data()
+{
+    QTest::addColumn<bool>("relative");
+
+    QTest::newRow("absolute") << false;
+    QTest::newRow("relative to the working folder") << true;
+}
+
+void TestLauncherProgram::opensProjectByAbsolutePath()
+{
+    QFETCH(bool, relative);
+
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = projectPath(QStringLiteral("scene one.zrm"));
+    QVERIFY(writeProject(path, ProjectKind::Zip, QStringLiteral("1.2.03")));
+    const auto lock = takeLock();
+    QVERIFY(lock);
+
+    const QString workingFolder = files->path();
+    const QString argument = relative ? QDir(workingFolder).relativeFilePath(path) : path;
+    QCOMPARE(run({ argument }, workingFolder), exited(0));
+    QCOMPARE(waitForEditorArguments(QStringLiteral("1.2.03")), asArgumentLines(path));
+    const QJsonArray entries = histories();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.at(0).toObject().value(QStringLiteral("openfilepath")).toString(), path);
+}
+
+void TestLauncherProgram::opensProjectWithEditor_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<ProjectKind>("kind");
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("defaultVersion");
+    QTest::addColumn<QString>("expected");
+
+    const QString older = QStringLiteral("1.2.03");
+    const QString newer = QStringLiteral("1.3.01");
+    // The default editor is taken without reading the project.
+    QTest::newRow("zrm, default editor")
+        << QStringLiteral("scene one.zrm") << ProjectKind::Zip << newer << older << older;
+    QTest::newRow("xml, default editor")
+        << QStringLiteral("scene one.xml") << ProjectKind::Xml << newer << older << older;
+    QTest::newRow("corrupt file, default editor")
+        << QStringLiteral("scene one.zrm") << ProjectKind::Corrupt << QString() << older << older;
+    QTest::newRow("zrm, editor that saved it")
+        << QStringLiteral("scene one.zrm") << ProjectKind::Zip << older << QString() << older;
+    QTest::newRow("xml, editor that saved it")
+        << QStringLiteral("scene one.xml") << ProjectKind::Xml << older << QString() << older;
+    QTest::newRow("suffix in capitals")
+        << QStringLiteral("SCENE ONE.ZRM") << ProjectKind::Zip << older << QString() << older;
+    QTest::newRow("saved by an editor not installed")
+        << QStringLiteral("scene one.zrm") << ProjectKind::Zip << QStringLiteral("1.1.00")
+        << QString() << newer;
+}
+
+void TestLauncherProgram::opensProjectWithEditor()
+{
+    QFETCH(QString, fileName);
+    QFETCH(ProjectKind, kind);
+    QFETCH(QString, recorded);
+    QFETCH(QString, defaultVersion);
+    QFETCH(QString, expected);
+
+    const QStringList installed { QStringLiteral("1.2.03"), QStringLiteral("1.3.01") };
+    for (const QString& version : installed)
+        QVERIFY(installEditor(version));
+    if (!defaultVersion.isEmpty())
+        QVERIFY(setDefaultEditor(defaultVersion));
+    const QString path = projectPath(fileName);
+    QVERIFY(writeProject(path, kind, recorded));
+    const auto lock = takeLock();
+    QVERIFY(lock);
+
+    QCOMPARE(run({ path }), exited(0));
+    QCOMPARE(waitForEditorArguments(expected), asArgumentLines(path));
+    for (const QString& version : installed) {
+        if (version != expected)
+            QVERIFY(!editorStarted(version));
+    }
+    const QJsonArray entries = histories();
+    QCOMPARE(entries.size(), 1);
+    const QJsonObject entry = entries.at(0).toObject();
+    QCOMPARE(entry.value(QStringLiteral("openfilepath")).toString(), path);
+    QCOMPARE(entry.value(QStringLiteral("version")).toString(), expected);
+}
+
+void TestLauncherProgram::refusesToOpenProject_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<ProjectKind>("kind");
+    QTest::addColumn<QString>("defaultVersion");
+    QTest::addColumn<QStringList>("installed");
+
+    const QStringList one { QStringLiteral("1.2.03") };
+    QTest::newRow("no editor installed")
+        << QStringLiteral("scene one.zrm") << ProjectKind::Zip << QString() << QStringList();
+    QTest::newRow("unsupported suffix")
+        << QStringLiteral("scene one.txt") << ProjectKind::Zip << QString() << one;
+    QTest::newRow("corrupt file") << QStringLiteral("scene one.zrm") << ProjectKind::Corrupt
+                                  << QString() << one;
+    QTest::newRow("default editor no longer installed")
+        << QStringLiteral("scene one.zrm") << ProjectKind::Zip << QStringLiteral("1.4.00") << one;
+}
+
+void TestLauncherProgram::refusesToOpenProject()
+{
+    QFETCH(QString, fileName);
+    QFETCH(ProjectKind, kind);
+    QFETCH(QString, defaultVersion);
+    QFETCH(QStringList, installed);
+
+    for (const QString& version : installed)
+        QVERIFY(installEditor(version));
+    if (!defaultVersion.isEmpty())
+        QVERIFY(setDefaultEditor(defaultVersion));
+    const QString path = projectPath(fileName);
+    QVERIFY(writeProject(path, kind, QStringLiteral("1.2.03")));
+    const auto lock = takeLock();
+    QVERIFY(lock);
+
+    QCOMPARE(runAnsweringBox({ path }, ErrorTitle), exited(0));
+    for (const QString& version : installed)
+        QVERIFY(!editorStarted(version));
+    QVERIFY(histories().isEmpty());
+}
+
+void TestLauncherProgram::failsWhenEditorExecutableIsMissing()
+{
+    QVERIFY(installEditor(QStringLiteral("1.2.03"), false));
+    const QString path = projectPath(QStringLiteral("scene one.zrm"));
+    QVERIFY(writeProject(path, ProjectKind::Zip, QStringLiteral("1.2.03")));
+
+    // Ending on its own is the proof that no box waits for an answer.
+    QCOMPARE(run({ path }), exited(1));
+    QVERIFY(histories().isEmpty());
+}
+
+void TestLauncherProgram::refusesSecondInstance_data()
+{
+    QTest::addColumn<bool>("longRunning");
+
+    QTest::newRow("first just started") << false;
+    // Older than QLockFile's stale time: the holder still runs, so the lock still counts.
+    QTest::newRow("first running for an hour") << true;
+}
+
+void TestLauncherProgram::refusesSecondInstance()
+{
+    QFETCH(bool, longRunning);
+
+    QProcess* first = startLauncher({}, files->path());
+    const quint32 mainWindow = xvfb.waitForWindow(MainTitle, first);
+    QVERIFY(mainWindow);
+    if (longRunning)
+        QVERIFY(setModificationTime(lockPath(), QDateTime::currentDateTime().addSecs(-3600)));
+
+    QCOMPARE(runAnsweringBox({}, QStringLiteral("warning")), exited(1));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(xvfb.findWindow(MainTitle), mainWindow);
+    QVERIFY(xvfb.closeWindow(mainWindow));
+    QCOMPARE(outcome(first), exited(0));
+}
+
+void TestLauncherProgram::opensNamedFileWhileMainWindowRuns()
+{
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = projectPath(QStringLiteral("scene one.zrm"));
+    QVERIFY(writeProject(path, ProjectKind::Zip, QStringLiteral("1.2.03")));
+    QProcess* first = startLauncher({}, files->path());
+    const quint32 mainWindow = xvfb.waitForWindow(MainTitle, first);
+    QVERIFY(mainWindow);
+
+    QCOMPARE(run({ path }), exited(0));
+    QCOMPARE(waitForEditorArguments(QStringLiteral("1.2.03")), asArgumentLines(path));
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(xvfb.closeWindow(mainWindow));
+    QCOMPARE(outcome(first), exited(0));
+}
+
+void TestLauncherProgram::offersNewerLauncherBeforeNamedFile_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("updateWindow");
+
+    const QString here = PlatformSettings::targetSystemName();
+    const QString elsewhere
+        = here == QLatin1String("win64") ? QStringLiteral("linux64") : QStringLiteral("win64");
+    QTest::newRow("newer for this system") << QStringLiteral("0.4.0") << here << true;
+    QTest::newRow("newer for another system only") << QStringLiteral("0.4.0") << elsewhere << false;
+    QTest::newRow("the installed version") << InstalledLauncher << here << false;
+}
+
+void TestLauncherProgram::offersNewerLauncherBeforeNamedFile()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, target);
+    QFETCH(bool, updateWindow);
+
+    server->serve(UpdatePath, 200,
+        updateDocument({ launcherUpdate(offered, target), editorUpdate(QStringLiteral("1.3.01")) }),
+        JsonType);
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = projectPath(QStringLiteral("scene one.zrm"));
+    QVERIFY(writeProject(path, ProjectKind::Zip, QStringLiteral("1.2.03")));
+
+    if (!updateWindow) {
+        QCOMPARE(run({ path }), exited(0));
+        QCOMPARE(waitForEditorArguments(QStringLiteral("1.2.03")), asArgumentLines(path));
+        return;
+    }
+    QStringList seen;
+    QCOMPARE(runClosingWindow({ path }, UpdateTitle, &seen), exited(0));
+    QCOMPARE(seen, QStringList { UpdateTitle });
+    QVERIFY(!editorStarted(QStringLiteral("1.2.03")));
+    QVERIFY(histories().isEmpty());
+}
+
+QProcessEnvironment TestLauncherProgram::childEnvironment() const
+{
+    // The system environment carries the TestHome's HOME, XDG_* and ZARMOT_REGISTRY_DIR.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const char* const proxyVariables[] = { "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS", "http_proxy",
+        "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy", "NO_PROXY", "no_proxy" };
+    for (const char* name : proxyVariables)
+        environment.remove(QString::fromLatin1(name));
+    // English texts whatever the machine's language, so that box titles are known.
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(
+        QStringLiteral("XDG_RUNTIME_DIR"), files->filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("ZARMOT_UPDATE_HOST"), server->hostAndPort());
+    xvfb.addTo(environment);
+    return environment;
+}
+
+QProcess* TestLauncherProgram::startLauncher(
+    const QStringList& arguments, const QString& workingDirectory)
+{
+    children.push_back(std::make_unique<QProcess>());
+    QProcess* child = children.back().get();
+    child->setProcessEnvironment(childEnvironment());
+    child->setWorkingDirectory(workingDirectory);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QStringLiteral(ZARMOT_LAUNCHER_EXECUTABLE), arguments);
+    return child;
+}
+
+QString TestLauncherProgram::outcome(QProcess* child) const
+{
+    // The test's event loop runs meanwhile: the child may be waiting for the local server.
+    const bool ended = QTest::qWaitFor(
+        [child] { return child->state() == QProcess::NotRunning; }, XvfbSession::TimeoutMs);
+    if (!ended)
+        return QStringLiteral("still running, showing: ")
+            + xvfb.visibleWindowTitles().join(QStringLiteral(", "));
+    if (child->error() == QProcess::FailedToStart)
+        return QStringLiteral("failed to start");
+    if (child->exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed");
+    return exited(child->exitCode());
+}
+
+QString TestLauncherProgram::run(const QStringList& arguments, const QString& workingDirectory)
+{
+    return outcome(
+        startLauncher(arguments, workingDirectory.isEmpty() ? files->path() : workingDirectory));
+}
+
+QString TestLauncherProgram::runClosingWindow(
+    const QStringList& arguments, const QString& title, QStringList* seen)
+{
+    QProcess* child = startLauncher(arguments, files->path());
+    const quint32 window = xvfb.waitForWindow(title, child);
+    if (seen)
+        *seen = xvfb.visibleWindowTitles();
+    if (!window || !xvfb.closeWindow(window))
+        return QStringLiteral("window \"%1\" not closed, %2").arg(title, outcome(child));
+    return outcome(child);
+}
+
+QString TestLauncherProgram::runAnsweringBox(const QStringList& arguments, const QString& title)
+{
+    QProcess* child = startLauncher(arguments, files->path());
+    if (!xvfb.pressKeyInWindow(title, QStringLiteral("Return"), child))
+        return QStringLiteral("box \"%1\" not answered, %2").arg(title, outcome(child));
+    return outcome(child);
+}
+
+bool TestLauncherProgram::installEditor(const QString& version, bool withExecutable)
+{
+    RegistryProduct editor = RegistryFixture::editor(version);
+    editor.editorPath = writeStandIn(QStringLiteral("editor-") + version);
+    if (editor.editorPath.isEmpty() || (!withExecutable && !QFile::remove(editor.editorPath)))
+        return false;
+    return registry->add(editor);
+}
+
+// A stand-in program that appends its arguments, one per line, to "<name>.args" and then
+// leaves "<name>.ended", so that the test reads them only when they are complete.
+QString TestLauncherProgram::writeStandIn(const QString& name) const
+{
+    const QString path = standInPath(name);
+    const QByteArray script = "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; "
+                              "done >> '"
+        + QFile::encodeName(argumentsFile(name)) + "'\n: >> '" + QFile::encodeName(endMarker(name))
+        + "'\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return QString();
+    file.close();
+    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner))
+        return QString();
+    return path;
+}
+
+QString TestLauncherProgram::standInPath(const QString& name) const
+{
+    return files->filePath(name + QStringLiteral(".sh"));
+}
+
+QString TestLauncherProgram::argumentsFile(const QString& name) const
+{
+    return files->filePath(name + QStringLiteral(".args"));
+}
+
+QString TestLauncherProgram::endMarker(const QString& name) const
+{
+    return files->filePath(name + QStringLiteral(".ended"));
+}
+
+QByteArray TestLauncherProgram::waitForEditorArguments(const QString& version) const
+{
+    const QString name = QStringLiteral("editor-") + version;
+    // The editor runs detached and may still be starting when the program has ended.
+    if (!QTest::qWaitFor([&] { return QFile::exists(endMarker(name)); }, XvfbSession::TimeoutMs))
+        return QByteArray();
+    return readFile(argumentsFile(name));
+}
+
+bool TestLauncherProgram::editorStarted(const QString& version) const
+{
+    return QFile::exists(argumentsFile(QStringLiteral("editor-") + version));
+}
+
+// Writes a state file that names the version as the default editor, as the program's own
+// state writer does.
+bool TestLauncherProgram::setDefaultEditor(const QString& version) const
+{
+    if (!QDir().mkpath(home->launcherFolder()))
+        return false;
+    ApplInfo state(statePath(), false);
+    if (!state.createFile())
+        return false;
+    state.selectedVersions.insert(QStringLiteral("editor"),
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), version));
+    state.writeSelectedVersionInfo();
+    return state.updateFile();
+}
+
+// Held by the test while a named file is opened: a run that reached for the lock would be
+// refused and wait in a box instead of ending.
+std::unique_ptr<QLockFile> TestLauncherProgram::takeLock() const
+{
+    if (!QDir().mkpath(home->launcherFolder()))
+        return nullptr;
+    auto lock = std::make_unique<QLockFile>(lockPath());
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+// A folder whose name holds a space and a double quote.
+QString TestLauncherProgram::projectFolder() const
+{
+    return files->filePath(QStringLiteral("my \"best\" work"));
+}
+
+QString TestLauncherProgram::projectPath(const QString& fileName) const
+{
+    return projectFolder() + QLatin1Char('/') + fileName;
+}
+
+bool TestLauncherProgram::writeProject(
+    const QString& path, ProjectKind kind, const QString& recorded) const
+{
+    switch (kind) {
+    case ProjectKind::Zip:
+        return ProjectFileMaker::writeZipProject(path, recordedNumber(recorded));
+    case ProjectKind::Xml:
+        return ProjectFileMaker::writeXmlProject(path, recordedNumber(recorded));
+    case ProjectKind::Corrupt:
+        return ProjectFileMaker::writeFile(path, QByteArray("PK\x03\x04 torn off here"));
+    }
+    return false;
+}
+
+QString TestLauncherProgram::statePath() const
+{
+    return home->launcherFolder() + QStringLiteral("/ZarmotManager.json");
+}
+
+QString TestLauncherProgram::lockPath() const
+{
+    return home->launcherFolder() + QStringLiteral("/ZarmotManager.lock");
+}
+
+QString TestLauncherProgram::logText() const
+{
+    return QString::fromUtf8(
+        readFile(home->launcherFolder() + QStringLiteral("/ZarmotLauncher.log")));
+}
+
+QJsonArray TestLauncherProgram::histories() const
+{
+    return readSections(statePath()).value(QStringLiteral("histories")).toArray();
+}
+
+QString TestLauncherProgram::updateUrl() const
+{
+    return server->url(UpdatePath) + QStringLiteral("?t=pe1");
+}
+
+// The offline copy that the index names for the address; empty when there is none.
+QByteArray TestLauncherProgram::storedCopy(const QString& url) const
+{
+    const QString folder = home->launcherFolder();
+    const QJsonArray entries
+        = QJsonDocument::fromJson(readFile(folder + QStringLiteral("/OfflineFiles.json")))
+              .object()
+              .value(QStringLiteral("offlinefiles"))
+              .toArray();
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("url")).toString() != url)
+            continue;
+        const int serialNo = entry.value(QStringLiteral("serial_no")).toInt();
+        return readFile(
+            QStringLiteral("%1/%2.html").arg(folder).arg(serialNo, 8, 10, QLatin1Char('0')));
+    }
+    return QByteArray();
+}
+
+QTEST_GUILESS_MAIN(TestLauncherProgram)
+#include "tst_launcherprogram.moc"
