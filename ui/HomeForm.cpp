@@ -2,11 +2,10 @@
 #include "ui_HomeForm.h"
 
 #include "core/ProcessLauncher.h"
+#include "ui/StyleSheet.h"
 #include "core/TimerStopper.h"
 #include "ui/PreferenceDialog.h"
 
-#include <QFile>
-#include <QTextStream>
 
 namespace {
 const int TimerInterval = 5 * 60 * 1000;
@@ -19,7 +18,7 @@ HomeForm::HomeForm(QWidget* parent)
     , ui(new Ui::HomeForm)
 {
     ui->setupUi(this);
-    applyStyleSheet();
+    StyleSheet::applyDark(this);
 }
 
 HomeForm::~HomeForm()
@@ -82,13 +81,6 @@ void HomeForm::fireUpdate()
     launcher->getRefreshNotifier().restart();
 }
 
-void HomeForm::applyStyleSheet()
-{
-    QFile file(QStringLiteral(":/stylesheet/dark.qss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    setStyleSheet(QTextStream(&file).readAll());
-}
 
 void HomeForm::hidePages()
 {

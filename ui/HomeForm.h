@@ -26,7 +26,6 @@ public slots:
     void fireUpdate();
 
 private:
-    void applyStyleSheet();
     void hidePages();
     void showPage(const QString& message);
 

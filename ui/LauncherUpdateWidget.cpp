@@ -4,13 +4,12 @@
 #include "core/ApplInfo.h"
 #include "core/ApplUpdateInfo.h"
 #include "core/ProcessLauncher.h"
+#include "ui/StyleSheet.h"
 #include "net/ApplUpdater.h"
 #include "ui/DownloadDialog.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMessageBox>
-#include <QTextStream>
 
 namespace {
 const QString Launcher = QStringLiteral("launcher");
@@ -20,7 +19,7 @@ LauncherUpdateWidget::LauncherUpdateWidget(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::LauncherUpdateWidget)
 {
-    applyStyleSheet();
+    StyleSheet::applyDark(this);
     ui->setupUi(this);
 }
 
@@ -82,13 +81,6 @@ void LauncherUpdateWidget::connectSignals()
     connect(ui->cancelButton, SIGNAL(clicked()), this, SLOT(cancelClicked()));
 }
 
-void LauncherUpdateWidget::applyStyleSheet()
-{
-    QFile file(QStringLiteral(":/stylesheet/dark.qss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    setStyleSheet(QTextStream(&file).readAll());
-}
 
 void LauncherUpdateWidget::endRun(int exitCode)
 {

@@ -28,7 +28,6 @@ public slots:
 
 private:
     void connectSignals();
-    void applyStyleSheet();
     void endRun(int exitCode);
 
     Ui::LauncherUpdateWidget* ui;
