@@ -10,7 +10,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTranslator>
+
+#include "ui/MenuButtonWidget.h"
+#include "ui/PreferenceDialog.h"
 #include <QXmlStreamReader>
 
 namespace {
@@ -133,6 +137,7 @@ private slots:
     void eachContextComesOutInJapanese();
     void japaneseTextsFitTheirFixedBoxes_data();
     void japaneseTextsFitTheirFixedBoxes();
+    void translatedWindowShowsJapanese();
 
     void codeHasNoSourceTextMissingFromTranslation();
 
@@ -391,6 +396,18 @@ void TestTranslation::japaneseTextsFitTheirFixedBoxes()
         QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
     if (height > 0)
         QVERIFY(lines.size() * metrics.lineSpacing() <= height);
+}
+
+void TestTranslation::translatedWindowShowsJapanese()
+{
+    // The forms take their texts from the installed translation when they are built.
+    PreferenceDialog dialog(nullptr);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("設定"));
+    QCOMPARE(dialog.findChild<QToolButton*>(QStringLiteral("buttonCancel"))->text(),
+        QStringLiteral("キャンセル"));
+    MenuButtonWidget menu(nullptr);
+    QCOMPARE(menu.findChild<QToolButton*>(QStringLiteral("buttonHome"))->text(),
+        QStringLiteral("ホーム"));
 }
 
 void TestTranslation::codeHasNoSourceTextMissingFromTranslation()
