@@ -11,8 +11,11 @@
 #include "tests/ui/UpdateSite.h"
 #include "ui/DownloadDialog.h"
 #include "ui/InstalledEditorWidget.h"
+#include "ui/StyleSheet.h"
 #include "ui/VersionDescWidget.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsView>
@@ -21,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -47,6 +51,8 @@ private slots:
     void pressOpensMenuOnlyInsideRow_data();
     void pressOpensMenuOnlyInsideRow();
     void clickedRowNeverStaysCurrent();
+    void installListShowsWholeEntries();
+    void rowMenuTakesTheDarkLook();
 
     void installsChosenVersion();
     void updatesToPatchRelease();
@@ -346,6 +352,49 @@ void TestApplPage::clickedRowNeverStaysCurrent()
     QCOMPARE(list->currentRow(), -1);
     list->setCurrentRow(0);
     QCOMPARE(list->currentRow(), -1);
+}
+
+void TestApplPage::installListShowsWholeEntries()
+{
+    // Wider than the 200-pixel combo box that the list belongs to, with its padding.
+    UpdateSite::Offer offer = UpdateSite::editor(QStringLiteral("1.4.00"), installerName("1.4.00"));
+    offer.applName = QStringLiteral("Zarmot Editor 1.4 Professional Edition");
+    applyDocument({ UpdateSite::editor(QStringLiteral("1.3.00"), installerName("1.3.00")), offer });
+    // The look of the launcher's windows: the list's entries get their padding from it.
+    StyleSheet::applyDark(page.get());
+    QTest::mouseClick(probe->installButton(), Qt::LeftButton);
+    QComboBox* combo = probe->installList();
+    QAbstractItemView* list = combo->view();
+    QVERIFY(list->isVisible());
+    QStringList cut;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex entry = list->model()->index(row, 0);
+        if (list->visualRect(entry).width() < list->sizeHintForIndex(entry).width())
+            cut.append(entry.data().toString());
+    }
+    const int fitted = list->minimumWidth();
+    combo->hidePopup();
+    QCOMPARE(cut, QStringList());
+    QVERIFY(fitted >= list->sizeHintForColumn(0) + 2 * list->frameWidth());
+}
+
+void TestApplPage::rowMenuTakesTheDarkLook()
+{
+    QColor background;
+    QStringList texts;
+    ModalDriver driver;
+    driver.then([&](QWidget* top) {
+        if (!qobject_cast<QMenu*>(top))
+            return false;
+        background = top->palette().color(QPalette::Window);
+        return ModalDriver::closeMenu(&texts)(top);
+    });
+
+    QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(texts.size(), 5);
+    QCOMPARE(background, QColor(41, 41, 41));
 }
 
 void TestApplPage::installsChosenVersion()
