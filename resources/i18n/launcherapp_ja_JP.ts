@@ -148,7 +148,7 @@ Zarmot Launcher could not be launched until installation will be finished.</sour
     </message>
     <message>
         <source>Launcher</source>
-        <translation>ランチャー</translation>
+        <translation>Zarmot Launcher</translation>
     </message>
 </context>
 <context>
