@@ -3,6 +3,7 @@
 #include "core/ApplInfo.h"
 #include "core/EditorLaunch.h"
 #include "core/ProcessLauncher.h"
+#include "core/Registry.h"
 #include "core/ScreenInfo.h"
 #include "net/ApplUpdater.h"
 #include "ui/DownloadDialog.h"
@@ -106,6 +107,9 @@ void PackageManager::updateEditor()
             QStringLiteral("PackageManager::updateEditor: failed in openUninstallerFile. ")
             + described);
     }
+    // A default that names a removed version would fail every project opened from the command
+    // line, and a pin of it would pin nothing.
+    passChoicesTo(found.getVersion());
     if (confirm(tr("Are you finished to update %1 ver %2 ?").arg(applName, versionLabel)))
         launcher->getScreenInfo()->emitSignalInstallationConfirmed();
 }
@@ -182,6 +186,20 @@ bool PackageManager::runInstaller(const QString& url, const QString& fileName)
     if (!dialog.startDownload(url, fileName))
         return false;
     return dialog.exec() == QDialog::Accepted;
+}
+
+void PackageManager::passChoicesTo(const QString& release)
+{
+    const EditorInfo replacement = launcher->getRegistry()->findVersion(
+        EditorInfo(version.getApplType(), version.getEdition(), release));
+    if (replacement.isEmpty())
+        return;
+    if (isDefault()) {
+        EditorLaunch::setCurrentEditorInfo(*launcher, replacement);
+        EditorLaunch::saveCurrentEditorInfo(*launcher);
+    }
+    if (isPinned() && launcher->deletePinnedVersionInfo(version))
+        launcher->addPinnedVersionInfo(replacement);
 }
 
 bool PackageManager::confirm(const QString& text)

@@ -40,6 +40,9 @@ private:
     bool installRelease(int mode, const QString& version, QString& applName, QString& versionLabel);
     // Downloads the installer and waits for it; true when it was started.
     bool runInstaller(const QString& url, const QString& fileName);
+    // Makes the installed release that replaced the own version the default and pins it, when
+    // the own version was.
+    void passChoicesTo(const QString& release);
     // A question box "Confirm"; every answer but No confirms.
     bool confirm(const QString& text);
     void showCritical(const QString& title, const QString& text);

@@ -1,6 +1,7 @@
 #include "core/ApplInfo.h"
 #include "core/EditorLaunch.h"
 #include "core/ProcessLauncher.h"
+#include "core/Registry.h"
 #include "core/ScreenInfo.h"
 #include "net/ApplUpdater.h"
 #include "tests/support/LauncherTestMain.h"
@@ -56,6 +57,7 @@ private slots:
 
     void installsChosenVersion();
     void updatesToPatchRelease();
+    void updatePassesDefaultAndPinToRelease();
     void updateWithoutPatchReleaseOnlyInforms();
     void uninstalls_data();
     void uninstalls();
@@ -468,6 +470,37 @@ void TestApplPage::updatesToPatchRelease()
                 "PackageManager::updateEditor: Zarmot Editor 1.2 ver 1.2.03 uninstaller_path: ")
             + uninstaller });
     QCOMPARE(probe->shownVersions(), (QStringList { "1.2.05", "1.1.00" }));
+    QTRY_COMPARE(probe->rowWidgetCount(), 2);
+}
+
+void TestApplPage::updatePassesDefaultAndPinToRelease()
+{
+    const EditorInfo replaced = launcher->getRegistry()->findVersion(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.03")));
+    EditorLaunch::setCurrentEditorInfo(*launcher, replaced);
+    QVERIFY(EditorLaunch::saveCurrentEditorInfo(*launcher));
+    QVERIFY(launcher->addPinnedVersionInfo(replaced));
+    page->refresh();
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseMenuAction(Update))
+        .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("executeButton")));
+
+    QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    const QString release = QStringLiteral("1.2.05");
+    const QJsonObject sections = stateSections();
+    QCOMPARE(compact(sections.value("selected_version").toObject().value("editor")),
+        compactVersion(release));
+    QCOMPARE(compact(sections.value("pinned_version").toObject().value("editor")),
+        QLatin1Char('[') + compactVersion(release) + QLatin1Char(']'));
+    QCOMPARE(launcher->getApplInfo()->currentEditor.getPath(), installed(release).editorPath);
+    QCOMPARE(probe->shownVersions(), (QStringList { "1.2.05", "1.1.00" }));
+    QVERIFY(probe->row(release)->findChild<QRadioButton*>("radioDefaultEditor")->isChecked());
+    // The other tests start without this pin.
+    QVERIFY(launcher->deletePinnedVersionInfo(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), release)));
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
 }
 
