@@ -109,7 +109,9 @@ void PackageManager::updateEditor()
     }
     // A default that names a removed version would fail every project opened from the command
     // line, and a pin of it would pin nothing.
-    passChoicesTo(found.getVersion());
+    const EditorInfo replacement = installedVersion(found.getVersion());
+    if (!replacement.isEmpty())
+        passChoicesTo(replacement);
     if (confirm(tr("Are you finished to update %1 ver %2 ?").arg(applName, versionLabel)))
         launcher->getScreenInfo()->emitSignalInstallationConfirmed();
 }
@@ -132,6 +134,8 @@ void PackageManager::uninstallEditor()
         showCritical(tr("Error"), tr("Failed to start uninstaller of %1 ver %2").arg(name, number));
         return;
     }
+    if (installedVersion(number).isEmpty())
+        passChoicesTo(EditorInfo());
     if (confirm(tr("Are you finished to uninstall %1 ver %2 ?").arg(name, number)))
         launcher->getScreenInfo()->emitSignalInstallationConfirmed();
 }
@@ -188,17 +192,22 @@ bool PackageManager::runInstaller(const QString& url, const QString& fileName)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void PackageManager::passChoicesTo(const QString& release)
+EditorInfo PackageManager::installedVersion(const QString& number) const
 {
-    const EditorInfo replacement = launcher->getRegistry()->findVersion(
-        EditorInfo(version.getApplType(), version.getEdition(), release));
-    if (replacement.isEmpty())
-        return;
+    return launcher->getRegistry()->findVersion(
+        EditorInfo(version.getApplType(), version.getEdition(), number));
+}
+
+void PackageManager::passChoicesTo(const EditorInfo& replacement)
+{
     if (isDefault()) {
-        EditorLaunch::setCurrentEditorInfo(*launcher, replacement);
+        if (replacement.isEmpty())
+            EditorLaunch::unsetCurrentEditorInfo(*launcher);
+        else
+            EditorLaunch::setCurrentEditorInfo(*launcher, replacement);
         EditorLaunch::saveCurrentEditorInfo(*launcher);
     }
-    if (isPinned() && launcher->deletePinnedVersionInfo(version))
+    if (isPinned() && launcher->deletePinnedVersionInfo(version) && !replacement.isEmpty())
         launcher->addPinnedVersionInfo(replacement);
 }
 

@@ -61,6 +61,7 @@ private slots:
     void updateWithoutPatchReleaseOnlyInforms();
     void uninstalls_data();
     void uninstalls();
+    void uninstallDropsDefaultAndPin();
     void showsHistoryOnly();
     void pinsVersion_data();
     void pinsVersion();
@@ -572,6 +573,37 @@ void TestApplPage::uninstalls()
         !groupRemoved);
     QCOMPARE(probe->shownVersions(), shownAfter);
     QTRY_COMPARE(probe->rowWidgetCount(), shownAfter.size());
+}
+
+void TestApplPage::uninstallDropsDefaultAndPin()
+{
+    const EditorInfo removed = launcher->getRegistry()->findVersion(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.1.00")));
+    EditorLaunch::setCurrentEditorInfo(*launcher, removed);
+    QVERIFY(EditorLaunch::saveCurrentEditorInfo(*launcher));
+    QVERIFY(launcher->addPinnedVersionInfo(removed));
+    page->refresh();
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseMenuAction(Uninstall));
+
+    QVERIFY(probe->openMenu(QStringLiteral("1.1.00")));
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(answerer.boxes().size(), 2);
+    const QJsonObject sections = stateSections();
+    QVERIFY(!launcher->getApplInfo()->hasSelectedVersion());
+    QCOMPARE(sections.value("selected_version")
+                 .toObject()
+                 .value("editor")
+                 .toObject()
+                 .value("version")
+                 .toString(),
+        QString());
+    QCOMPARE(
+        compact(sections.value("pinned_version").toObject().value("editor")), QStringLiteral("[]"));
+    QCOMPARE(probe->shownVersions(), QStringList { QStringLiteral("1.2.03") });
+    QTRY_COMPARE(probe->rowWidgetCount(), 1);
 }
 
 void TestApplPage::showsHistoryOnly()
