@@ -73,7 +73,7 @@ wait_for() {
 start_server() {
     python3 -u "$root/scripts/site-server.py" --directory "$site" --hold-installers "$work/gate" \
         >"$work/http.log" 2>&1 &
-    pids+=($!)
+    pids+=("$!")
     local port=''
     local tries=0
     while [ -z "$port" ]; do
@@ -105,9 +105,10 @@ release_download() {
 start_display() {
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
+    pids+=("$!")
     wait_for "Xvfb did not start" test -s "$work/display"
-    export DISPLAY=:$(cat "$work/display")
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
 }
 
 # Pixel probes of a picture taken with import, each printing what it found or nothing:
@@ -216,7 +217,7 @@ start_launcher() {
     launcher_log=$home/.local/share/Pelmar/ZarmotLauncher/ZarmotLauncher.log
     launch "$home" >"$work/launcher-$language.out" 2>&1 &
     launcher=$!
-    pids+=($launcher)
+    pids+=("$launcher")
 }
 
 # The visible top-level windows of the launcher, one id a line.
@@ -528,7 +529,7 @@ shoot_launcher_update() {
     local home=$1 language=$2 out=$3 window box download held
     (
         export ZARMOT_REGISTRY_DIR="$home/registry"
-        # shellcheck source=../demo/registry/uninstall-ini.sh
+        # shellcheck source=SCRIPTDIR/../demo/registry/uninstall-ini.sh
         . "$root/demo/registry/uninstall-ini.sh"
         printf 'AppVersion=0.9.2\n' | ini_edit "$(uninstall_ini_file)" ZarmotLauncher merge
     )
