@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 
 #include <algorithm>
 
@@ -382,6 +383,35 @@ void ApplInfo::emitSignalCurrentEditorInfoUpdated()
 void ApplInfo::emitSignalPinnedVersionInfoUpdated()
 {
     emit signalPinnedVersionInfoUpdated();
+}
+
+void ApplInfo::followHistoriesOnDisk()
+{
+    if (watcher)
+        return;
+    watcher = new QFileSystemWatcher(this);
+    connect(watcher, SIGNAL(fileChanged(QString)), this, SLOT(fileChangedOnDisk()));
+    watcher->addPath(filePath);
+}
+
+void ApplInfo::fileChangedOnDisk()
+{
+    // Every save replaces the file by a rename, which ends the watch of the replaced file.
+    if (!watcher->files().contains(filePath))
+        watcher->addPath(filePath);
+    JsonFileReader reader(filePath);
+    if (!reader.read())
+        return;
+    const QJsonObject sections = reader.document.object().value(FormatVersionKey).toObject();
+    const QJsonValue onDisk = sections.value(HistoriesKey);
+    // This run's own saves leave the file as it is held here; a file without the section is
+    // damaged and gives nothing to follow.
+    if (!onDisk.isArray() || onDisk == doc.object().value(FormatVersionKey)[HistoriesKey])
+        return;
+    readHistoryInfo(sections);
+    writeHistoryInfo();
+    message = QStringLiteral("HistoryInfo reloaded: %1").arg(filePath);
+    emitSignalHistoryInfoUpdated();
 }
 
 bool ApplInfo::readLauncherInfo(const QJsonObject& sections)

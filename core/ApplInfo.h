@@ -15,6 +15,8 @@
 #include "core/ProxyServerInfo.h"
 #include "core/WebUpdateInfo.h"
 
+class QFileSystemWatcher;
+
 // The launcher's persistent state, "ZarmotManager.json": held in fields and mirrored in doc,
 // which every writer edits in place so that keys this version does not know survive a rewrite.
 // Edits change memory and doc only; a change reaches the disk with the next updateFile.
@@ -67,6 +69,11 @@ public:
     void emitSignalHistoryInfoUpdated();
     void emitSignalCurrentEditorInfoUpdated();
     void emitSignalPinnedVersionInfoUpdated();
+    // Another run of the launcher, one that opens a project named on its command line, adds its
+    // recent-use entry to the file while the main window may be open. From this call on, the
+    // entries follow the file whenever another process rewrites it: the next save keeps them and
+    // signalHistoryInfoUpdated() lets the recent projects show them.
+    void followHistoriesOnDisk();
 
     EditorInfo currentEditor;
     LauncherInfo launcherInfo;
@@ -79,6 +86,9 @@ signals:
     void signalHistoryInfoUpdated();
     void signalCurrentEditorInfoUpdated();
     void signalPinnedVersionInfoUpdated();
+
+private slots:
+    void fileChangedOnDisk();
 
 private:
     bool readLauncherInfo(const QJsonObject& sections);
@@ -106,4 +116,5 @@ private:
     QString locale;
     ProxyServerInfo proxyServerInfo;
     bool allowAllVersions = false;
+    QFileSystemWatcher* watcher = nullptr;
 };

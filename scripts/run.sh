@@ -62,6 +62,8 @@ cleanup() {
 stop_launcher() {
     if [[ -n $launcher_pid ]]; then
         kill "$launcher_pid" 2>/dev/null || true
+        # Reaped here, so that no ended launcher is left behind as a zombie.
+        wait "$launcher_pid" 2>/dev/null || true
     fi
     exit "$1"
 }

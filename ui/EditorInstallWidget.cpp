@@ -6,7 +6,9 @@
 #include "core/ScreenInfo.h"
 #include "ui/PackageManager.h"
 
+#include <QAbstractItemView>
 #include <QIcon>
+#include <QStyledItemDelegate>
 
 EditorInstallWidget::EditorInstallWidget(QWidget* parent)
     : QWidget(parent)
@@ -14,6 +16,9 @@ EditorInstallWidget::EditorInstallWidget(QWidget* parent)
     , deferredRefill([this] { refill(); })
 {
     ui->setupUi(this);
+    // Entries sized by their texts, unlike the menu items of some platform styles, so that the
+    // popup can be made as wide as they are.
+    ui->versionSelectCombo->setItemDelegate(new QStyledItemDelegate(ui->versionSelectCombo));
 }
 
 EditorInstallWidget::~EditorInstallWidget()
@@ -61,8 +66,18 @@ void EditorInstallWidget::refill()
 void EditorInstallWidget::clicked()
 {
     // Only the popup is shown; it opens at the hidden combo box's place, under the button.
-    ui->versionSelectCombo->activateWindow();
-    ui->versionSelectCombo->showPopup();
+    QComboBox* combo = ui->versionSelectCombo;
+    fitPopupToEntries();
+    combo->activateWindow();
+    combo->showPopup();
+}
+
+void EditorInstallWidget::fitPopupToEntries()
+{
+    // The popup is as wide as the combo box unless told otherwise, which is too narrow for an
+    // application name and a version: they would be cut short.
+    QAbstractItemView* list = ui->versionSelectCombo->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
 }
 
 void EditorInstallWidget::activated(int i)

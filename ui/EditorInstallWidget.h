@@ -32,6 +32,7 @@ public slots:
 private:
     void connectSignals();
     void refill();
+    void fitPopupToEntries();
 
     Ui::EditorInstallWidget* ui;
     ProcessLauncher* launcher = nullptr;

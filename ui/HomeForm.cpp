@@ -1,11 +1,11 @@
 #include "HomeForm.h"
 #include "ui_HomeForm.h"
 
+#include "core/ApplInfo.h"
 #include "core/ProcessLauncher.h"
 #include "ui/StyleSheet.h"
 #include "core/TimerStopper.h"
 #include "ui/PreferenceDialog.h"
-
 
 namespace {
 const int TimerInterval = 5 * 60 * 1000;
@@ -34,6 +34,8 @@ void HomeForm::setLauncher(ProcessLauncher* launcher)
     ui->widgetMenuButton->setLauncher(launcher);
     ui->widgetHome->setLauncher(launcher);
     ui->widgetHome->refreshRecentUsed();
+    // A project opened from a file manager meanwhile is recorded by a run of its own.
+    launcher->getApplInfo()->followHistoriesOnDisk();
     ui->widgetInstalledEditor->setLauncher(launcher);
     ui->widgetInstalledEditor->refresh();
     ui->widgetInfo->setLauncher(launcher);
@@ -80,7 +82,6 @@ void HomeForm::fireUpdate()
     buttonClicked(QStringLiteral("Refresh"));
     launcher->getRefreshNotifier().restart();
 }
-
 
 void HomeForm::hidePages()
 {

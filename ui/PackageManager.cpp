@@ -3,6 +3,7 @@
 #include "core/ApplInfo.h"
 #include "core/EditorLaunch.h"
 #include "core/ProcessLauncher.h"
+#include "core/Registry.h"
 #include "core/ScreenInfo.h"
 #include "net/ApplUpdater.h"
 #include "ui/DownloadDialog.h"
@@ -106,6 +107,11 @@ void PackageManager::updateEditor()
             QStringLiteral("PackageManager::updateEditor: failed in openUninstallerFile. ")
             + described);
     }
+    // A default that names a removed version would fail every project opened from the command
+    // line, and a pin of it would pin nothing.
+    const EditorInfo replacement = installedVersion(found.getVersion());
+    if (!replacement.isEmpty())
+        passChoicesTo(replacement);
     if (confirm(tr("Are you finished to update %1 ver %2 ?").arg(applName, versionLabel)))
         launcher->getScreenInfo()->emitSignalInstallationConfirmed();
 }
@@ -128,6 +134,8 @@ void PackageManager::uninstallEditor()
         showCritical(tr("Error"), tr("Failed to start uninstaller of %1 ver %2").arg(name, number));
         return;
     }
+    if (installedVersion(number).isEmpty())
+        passChoicesTo(EditorInfo());
     if (confirm(tr("Are you finished to uninstall %1 ver %2 ?").arg(name, number)))
         launcher->getScreenInfo()->emitSignalInstallationConfirmed();
 }
@@ -182,6 +190,25 @@ bool PackageManager::runInstaller(const QString& url, const QString& fileName)
     if (!dialog.startDownload(url, fileName))
         return false;
     return dialog.exec() == QDialog::Accepted;
+}
+
+EditorInfo PackageManager::installedVersion(const QString& number) const
+{
+    return launcher->getRegistry()->findVersion(
+        EditorInfo(version.getApplType(), version.getEdition(), number));
+}
+
+void PackageManager::passChoicesTo(const EditorInfo& replacement)
+{
+    if (isDefault()) {
+        if (replacement.isEmpty())
+            EditorLaunch::unsetCurrentEditorInfo(*launcher);
+        else
+            EditorLaunch::setCurrentEditorInfo(*launcher, replacement);
+        EditorLaunch::saveCurrentEditorInfo(*launcher);
+    }
+    if (isPinned() && launcher->deletePinnedVersionInfo(version) && !replacement.isEmpty())
+        launcher->addPinnedVersionInfo(replacement);
 }
 
 bool PackageManager::confirm(const QString& text)

@@ -40,6 +40,11 @@ private:
     bool installRelease(int mode, const QString& version, QString& applName, QString& versionLabel);
     // Downloads the installer and waits for it; true when it was started.
     bool runInstaller(const QString& url, const QString& fileName);
+    // The installed entry of the own type and edition with that version text, else empty.
+    EditorInfo installedVersion(const QString& number) const;
+    // Hands the own version's default and pin to the installed version that replaced it, or,
+    // given an empty one, drops them: the own version was removed.
+    void passChoicesTo(const EditorInfo& replacement);
     // A question box "Confirm"; every answer but No confirms.
     bool confirm(const QString& text);
     void showCritical(const QString& title, const QString& text);

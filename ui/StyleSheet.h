@@ -2,9 +2,9 @@
 
 class QWidget;
 
-// The launcher's dark look, for its top-level windows; dialogs and boxes opened on them inherit
-// it.
+// The launcher's dark look, for its top-level windows and its menus without a parent; dialogs and
+// boxes opened on the windows inherit it.
 namespace StyleSheet {
 // Applies ":/stylesheet/dark.qss"; a sheet that cannot be read leaves the platform style.
 void applyDark(QWidget* window);
-}
+} // namespace StyleSheet

@@ -3,6 +3,7 @@
 
 #include "ui/DeferredRebuild.h"
 #include "ui/PackageManager.h"
+#include "ui/StyleSheet.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -73,6 +74,8 @@ void VersionDescWidget::mousePressEvent(QMouseEvent* event)
 void VersionDescWidget::showActionMenu()
 {
     QMenu menu;
+    // Having no parent, the menu does not inherit the look of the window it opens over.
+    StyleSheet::applyDark(&menu);
     const auto add = [this, &menu](const QString& text, const char* slot) {
         connect(menu.addAction(text), SIGNAL(triggered()), this, slot);
     };

@@ -144,11 +144,11 @@ Zarmot Launcher could not be launched until installation will be finished.</sour
     </message>
     <message>
         <source>Are you sure to download installer for %1 ver %2?</source>
-        <translation>%1 バージョン %2 のインストーラーをダウンロードしますか？</translation>
+        <translation>%1 %2 のインストーラーをダウンロードしますか？</translation>
     </message>
     <message>
         <source>Launcher</source>
-        <translation>ランチャー</translation>
+        <translation>Zarmot Launcher</translation>
     </message>
 </context>
 <context>

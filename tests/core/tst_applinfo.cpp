@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include "core/ApplInfo.h"
 #include "core/LauncherInfo.h"
 #include "core/ProxyServerInfo.h"
@@ -55,6 +57,7 @@ private slots:
     void setsLocaleWithoutSaving();
     void keepsAllowAllVersionsInMemory();
     void emitsSignalsOnlyThroughEmitters();
+    void followsHistoriesThatAnotherRunSaves();
 
 private:
     void writeFile(const QString& path, const QByteArray& bytes) const;
@@ -1052,6 +1055,46 @@ void TestApplInfo::emitsSignalsOnlyThroughEmitters()
     info.emitSignalPinnedVersionInfoUpdated();
     QCOMPARE(pinned.count(), 1);
     QCOMPARE(history.count() + current.count(), 2);
+}
+
+void TestApplInfo::followsHistoriesThatAnotherRunSaves()
+{
+    ApplInfo window(statePath, false);
+    loadSections(window, completeSections());
+    window.followHistoriesOnDisk();
+    QSignalSpy followed(&window, &ApplInfo::signalHistoryInfoUpdated);
+    const EditorInfo version(
+        QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.3.0"));
+    // A save of its own is nothing to follow.
+    window.addPinnedVersionInfo(version);
+    QVERIFY(window.updateFile());
+
+    // A run that opens a project named on its command line.
+    ApplInfo opening(statePath, false);
+    QVERIFY(opening.loadFile());
+    opening.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.3.0"), QStringLiteral("/p/opened.zrm")));
+    QVERIFY(opening.updateFile());
+
+    QTRY_COMPARE(followed.count(), 1);
+    QCOMPARE(window.message, QStringLiteral("HistoryInfo reloaded: %1").arg(statePath));
+    const QList<HistoryInfo> list = window.getHistoryInfoList();
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list.first().getOpenFilePath(), QStringLiteral("/p/opened.zrm"));
+    QCOMPARE(list.first().getSerialNo(), 8);
+    // The window's next save keeps the entry, and the file is still followed after the rename
+    // that replaced it.
+    window.deletePinnedVersionInfo(version);
+    QVERIFY(window.updateFile());
+    QList<int> kept = serialNosOnDisk();
+    std::sort(kept.begin(), kept.end());
+    QCOMPARE(kept, (QList<int> { 3, 5, 7, 8 }));
+    QVERIFY(opening.loadFile());
+    opening.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/a.zrm")));
+    QVERIFY(opening.updateFile());
+    QTRY_COMPARE(followed.count(), 2);
+    QCOMPARE(window.getHistoryInfoList().first().getOpenFilePath(), QStringLiteral("/p/a.zrm"));
 }
 
 QTEST_GUILESS_MAIN(TestApplInfo)

@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+#include <QXmlStreamReader>
 
 // The demo as the launcher meets it: the sample update site (its document, pages and signed
 // installers), the sample registry with its stand-in editors, and the sample projects.
@@ -34,6 +37,8 @@ private slots:
     void pagesAreSelfContainedUtf8();
     void webVersionsNameThePages_data();
     void webVersionsNameThePages();
+    void pagesNameTheLauncherTextsOfTheirLanguage_data();
+    void pagesNameTheLauncherTextsOfTheirLanguage();
     void editorHistoryHasAnAnchorPerVersion_data();
     void editorHistoryHasAnAnchorPerVersion();
     void sampleRegistryHoldsLauncherAndTwoEditors();
@@ -74,6 +79,24 @@ QByteArray readBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The texts that the launcher shows in a language: the source texts of its translation for
+// English, their translations for Japanese.
+QSet<QString> launcherTexts(const QString& locale)
+{
+    QFile file(QStringLiteral(ZARMOT_SOURCE_DIR "/resources/i18n/launcherapp_ja_JP.ts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString wanted = locale == QLatin1String("ja_JP") ? QStringLiteral("translation")
+                                                            : QStringLiteral("source");
+    QSet<QString> texts;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == wanted)
+            texts.insert(xml.readElementText());
+    }
+    return texts;
 }
 
 // Runs a script of the demo to its end, as a user would from a terminal without input; the
@@ -290,6 +313,40 @@ void TestDemo::webVersionsNameThePages()
     QVERIFY(page.getUrl().startsWith(QLatin1Char('/')));
     const QString path = QString(page.getUrl()).replace(QLatin1String("%1"), locale);
     QVERIFY2(QFileInfo(siteFile(path)).isFile(), qPrintable(siteFile(path)));
+}
+
+void TestDemo::pagesNameTheLauncherTextsOfTheirLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("page");
+    for (const QString& locale : Locales) {
+        for (const QString& page :
+            { QStringLiteral("NewsWeb/news.htm"), QStringLiteral("HowtoWeb/support.htm") })
+            QTest::addRow("%s %s", qPrintable(locale), qPrintable(page)) << locale << page;
+    }
+}
+
+void TestDemo::pagesNameTheLauncherTextsOfTheirLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, page);
+    const QSet<QString> shown = launcherTexts(locale);
+    QVERIFY(!shown.isEmpty());
+    const QString text = QString::fromUtf8(
+        readBytes(siteFile(QStringLiteral("/Zarmot/Launcher/%1/%2").arg(locale, page))));
+    // The pages write the buttons, pages and menu commands that they name in bold, as the
+    // launcher labels them in the page's language.
+    QStringList named;
+    QStringList unknown;
+    auto bold = QRegularExpression(QStringLiteral("<b>([^<]*)</b>")).globalMatch(text);
+    while (bold.hasNext()) {
+        const QString name = bold.next().captured(1);
+        named.append(name);
+        if (!shown.contains(name))
+            unknown.append(name);
+    }
+    QVERIFY(!named.isEmpty());
+    QCOMPARE(unknown, QStringList());
 }
 
 void TestDemo::editorHistoryHasAnAnchorPerVersion_data()

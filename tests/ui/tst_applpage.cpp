@@ -1,6 +1,7 @@
 #include "core/ApplInfo.h"
 #include "core/EditorLaunch.h"
 #include "core/ProcessLauncher.h"
+#include "core/Registry.h"
 #include "core/ScreenInfo.h"
 #include "net/ApplUpdater.h"
 #include "tests/support/LauncherTestMain.h"
@@ -11,8 +12,11 @@
 #include "tests/ui/UpdateSite.h"
 #include "ui/DownloadDialog.h"
 #include "ui/InstalledEditorWidget.h"
+#include "ui/StyleSheet.h"
 #include "ui/VersionDescWidget.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsView>
@@ -21,6 +25,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -47,12 +52,16 @@ private slots:
     void pressOpensMenuOnlyInsideRow_data();
     void pressOpensMenuOnlyInsideRow();
     void clickedRowNeverStaysCurrent();
+    void installListShowsWholeEntries();
+    void rowMenuTakesTheDarkLook();
 
     void installsChosenVersion();
     void updatesToPatchRelease();
+    void updatePassesDefaultAndPinToRelease();
     void updateWithoutPatchReleaseOnlyInforms();
     void uninstalls_data();
     void uninstalls();
+    void uninstallDropsDefaultAndPin();
     void showsHistoryOnly();
     void pinsVersion_data();
     void pinsVersion();
@@ -348,6 +357,49 @@ void TestApplPage::clickedRowNeverStaysCurrent()
     QCOMPARE(list->currentRow(), -1);
 }
 
+void TestApplPage::installListShowsWholeEntries()
+{
+    // Wider than the 200-pixel combo box that the list belongs to, with its padding.
+    UpdateSite::Offer offer = UpdateSite::editor(QStringLiteral("1.4.00"), installerName("1.4.00"));
+    offer.applName = QStringLiteral("Zarmot Editor 1.4 Professional Edition");
+    applyDocument({ UpdateSite::editor(QStringLiteral("1.3.00"), installerName("1.3.00")), offer });
+    // The look of the launcher's windows: the list's entries get their padding from it.
+    StyleSheet::applyDark(page.get());
+    QTest::mouseClick(probe->installButton(), Qt::LeftButton);
+    QComboBox* combo = probe->installList();
+    QAbstractItemView* list = combo->view();
+    QVERIFY(list->isVisible());
+    QStringList cut;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex entry = list->model()->index(row, 0);
+        if (list->visualRect(entry).width() < list->sizeHintForIndex(entry).width())
+            cut.append(entry.data().toString());
+    }
+    const int fitted = list->minimumWidth();
+    combo->hidePopup();
+    QCOMPARE(cut, QStringList());
+    QVERIFY(fitted >= list->sizeHintForColumn(0) + 2 * list->frameWidth());
+}
+
+void TestApplPage::rowMenuTakesTheDarkLook()
+{
+    QColor background;
+    QStringList texts;
+    ModalDriver driver;
+    driver.then([&](QWidget* top) {
+        if (!qobject_cast<QMenu*>(top))
+            return false;
+        background = top->palette().color(QPalette::Window);
+        return ModalDriver::closeMenu(&texts)(top);
+    });
+
+    QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(texts.size(), 5);
+    QCOMPARE(background, QColor(41, 41, 41));
+}
+
 void TestApplPage::installsChosenVersion()
 {
     MessageBoxAnswerer answerer(QMessageBox::Yes);
@@ -422,6 +474,37 @@ void TestApplPage::updatesToPatchRelease()
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
 }
 
+void TestApplPage::updatePassesDefaultAndPinToRelease()
+{
+    const EditorInfo replaced = launcher->getRegistry()->findVersion(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.03")));
+    EditorLaunch::setCurrentEditorInfo(*launcher, replaced);
+    QVERIFY(EditorLaunch::saveCurrentEditorInfo(*launcher));
+    QVERIFY(launcher->addPinnedVersionInfo(replaced));
+    page->refresh();
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseMenuAction(Update))
+        .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("executeButton")));
+
+    QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    const QString release = QStringLiteral("1.2.05");
+    const QJsonObject sections = stateSections();
+    QCOMPARE(compact(sections.value("selected_version").toObject().value("editor")),
+        compactVersion(release));
+    QCOMPARE(compact(sections.value("pinned_version").toObject().value("editor")),
+        QLatin1Char('[') + compactVersion(release) + QLatin1Char(']'));
+    QCOMPARE(launcher->getApplInfo()->currentEditor.getPath(), installed(release).editorPath);
+    QCOMPARE(probe->shownVersions(), (QStringList { "1.2.05", "1.1.00" }));
+    QVERIFY(probe->row(release)->findChild<QRadioButton*>("radioDefaultEditor")->isChecked());
+    // The other tests start without this pin.
+    QVERIFY(launcher->deletePinnedVersionInfo(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), release)));
+    QTRY_COMPARE(probe->rowWidgetCount(), 2);
+}
+
 void TestApplPage::updateWithoutPatchReleaseOnlyInforms()
 {
     MessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -490,6 +573,37 @@ void TestApplPage::uninstalls()
         !groupRemoved);
     QCOMPARE(probe->shownVersions(), shownAfter);
     QTRY_COMPARE(probe->rowWidgetCount(), shownAfter.size());
+}
+
+void TestApplPage::uninstallDropsDefaultAndPin()
+{
+    const EditorInfo removed = launcher->getRegistry()->findVersion(
+        EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.1.00")));
+    EditorLaunch::setCurrentEditorInfo(*launcher, removed);
+    QVERIFY(EditorLaunch::saveCurrentEditorInfo(*launcher));
+    QVERIFY(launcher->addPinnedVersionInfo(removed));
+    page->refresh();
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseMenuAction(Uninstall));
+
+    QVERIFY(probe->openMenu(QStringLiteral("1.1.00")));
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(answerer.boxes().size(), 2);
+    const QJsonObject sections = stateSections();
+    QVERIFY(!launcher->getApplInfo()->hasSelectedVersion());
+    QCOMPARE(sections.value("selected_version")
+                 .toObject()
+                 .value("editor")
+                 .toObject()
+                 .value("version")
+                 .toString(),
+        QString());
+    QCOMPARE(
+        compact(sections.value("pinned_version").toObject().value("editor")), QStringLiteral("[]"));
+    QCOMPARE(probe->shownVersions(), QStringList { QStringLiteral("1.2.03") });
+    QTRY_COMPARE(probe->rowWidgetCount(), 1);
 }
 
 void TestApplPage::showsHistoryOnly()

@@ -1,5 +1,6 @@
 #include "core/ApplInfo.h"
 #include "core/ProcessLauncher.h"
+#include "platform/PlatformFonts.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
@@ -27,6 +28,7 @@ private slots:
     void init();
 
     void showsOfferedLauncher();
+    void descriptionFitsItsLabel();
     void buttonsFollowOfferedLabel();
     void declinedQuestionStartsNothing();
     void cancelledDownloadReturnsToWindow();
@@ -132,6 +134,28 @@ void TestLauncherUpdate::showsOfferedLauncher()
                        "button for download installer and update Launcher.\nZarmot Launcher could "
                        "not be launched until installation will be finished."));
     QVERIFY(!window.styleSheet().isEmpty());
+}
+
+void TestLauncherUpdate::descriptionFitsItsLabel()
+{
+    // As the program does before it shows a window.
+    PlatformFonts::substituteWindowsFamilies();
+    LauncherUpdateWidget window;
+    window.setLauncher(launcher);
+    // The narrowest window, with the longest version label the texts are measured for elsewhere.
+    window.resize(window.minimumSize());
+    window.setVersion(QStringLiteral("10.20.30"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* label = window.findChild<QLabel*>(QStringLiteral("descriptionLabel"));
+    const QFontMetrics metrics = label->fontMetrics();
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    // One line spacing per line: the last line's descent may reach into the label's frame.
+    QVERIFY2(lines.size() * metrics.lineSpacing() <= label->height(),
+        qPrintable(QStringLiteral("%1 lines of %2").arg(lines.size()).arg(metrics.lineSpacing())));
+    for (const QString& line : lines)
+        QVERIFY2(
+            metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
 }
 
 void TestLauncherUpdate::buttonsFollowOfferedLabel()
