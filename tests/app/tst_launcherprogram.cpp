@@ -19,6 +19,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XvfbSession.h"
 
@@ -124,15 +125,9 @@ QString exited(int code)
     return QStringLiteral("exit code %1").arg(code);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QJsonObject readSections(const QString& path)
 {
-    return QJsonDocument::fromJson(readFile(path))
+    return QJsonDocument::fromJson(TestFiles::read(path))
         .object()
         .value(QStringLiteral("1.0.0"))
         .toObject();
@@ -339,7 +334,7 @@ void TestLauncherProgram::repairsStateFile()
 
     if (!state.isNull()) {
         QVERIFY(QDir().mkpath(home->launcherFolder()));
-        QVERIFY(ProjectFileMaker::writeFile(statePath(), state));
+        QVERIFY(TestFiles::write(statePath(), state));
     }
     QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
     QVERIFY(logText().contains(
@@ -764,7 +759,7 @@ QByteArray TestLauncherProgram::waitForEditorArguments(const QString& version) c
     // The editor runs detached and may still be starting when the program has ended.
     if (!QTest::qWaitFor([&] { return QFile::exists(endMarker(name)); }, XvfbSession::TimeoutMs))
         return QByteArray();
-    return readFile(argumentsFile(name));
+    return TestFiles::read(argumentsFile(name));
 }
 
 bool TestLauncherProgram::editorStarted(const QString& version) const
@@ -819,7 +814,7 @@ bool TestLauncherProgram::writeProject(
     case ProjectKind::Xml:
         return ProjectFileMaker::writeXmlProject(path, recordedNumber(recorded));
     case ProjectKind::Corrupt:
-        return ProjectFileMaker::writeFile(path, QByteArray("PK\x03\x04 torn off here"));
+        return TestFiles::write(path, QByteArray("PK\x03\x04 torn off here"));
     }
     return false;
 }
@@ -837,7 +832,7 @@ QString TestLauncherProgram::lockPath() const
 QString TestLauncherProgram::logText() const
 {
     return QString::fromUtf8(
-        readFile(home->launcherFolder() + QStringLiteral("/ZarmotLauncher.log")));
+        TestFiles::read(home->launcherFolder() + QStringLiteral("/ZarmotLauncher.log")));
 }
 
 QJsonArray TestLauncherProgram::histories() const
@@ -855,7 +850,7 @@ QByteArray TestLauncherProgram::storedCopy(const QString& url) const
 {
     const QString folder = home->launcherFolder();
     const QJsonArray entries
-        = QJsonDocument::fromJson(readFile(folder + QStringLiteral("/OfflineFiles.json")))
+        = QJsonDocument::fromJson(TestFiles::read(folder + QStringLiteral("/OfflineFiles.json")))
               .object()
               .value(QStringLiteral("offlinefiles"))
               .toArray();
@@ -864,7 +859,7 @@ QByteArray TestLauncherProgram::storedCopy(const QString& url) const
         if (entry.value(QStringLiteral("url")).toString() != url)
             continue;
         const int serialNo = entry.value(QStringLiteral("serial_no")).toInt();
-        return readFile(
+        return TestFiles::read(
             QStringLiteral("%1/%2.html").arg(folder).arg(serialNo, 8, 10, QLatin1Char('0')));
     }
     return QByteArray();

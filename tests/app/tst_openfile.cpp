@@ -6,6 +6,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
@@ -124,13 +125,6 @@ QStringList launcherArguments()
     ProjectFileMaker::writeZipProject(projectPath(), versionNumber(QStringLiteral("0.6.1")));
     return argumentTexts();
 }
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 } // namespace
 
 void TestOpenFile::initTestCase()
@@ -146,7 +140,7 @@ void TestOpenFile::initTestCase()
     // A proxy by address in the environment wins: the automatic configuration of the Internet
     // settings, which would bring a warning, is never read.
     qputenv("HTTP_PROXY", server.hostAndPort().toUtf8());
-    QVERIFY(writeFile(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
+    QVERIFY(TestFiles::write(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
         "ProxyEnable=1\nAutoConfigURL=http://wpad.example.test/proxy.pac\n"));
 
     const MessageBoxAnswerer answerer;
@@ -269,7 +263,7 @@ void TestOpenFile::opensNamedProject()
     ProcessLauncher* launcher = testLauncher();
     QVERIFY(install(installed));
     if (recorded == QLatin1String("corrupt"))
-        QVERIFY(ProjectFileMaker::writeFile(projectPath(), "PK\x03\x04 not a whole archive"));
+        QVERIFY(TestFiles::write(projectPath(), "PK\x03\x04 not a whole archive"));
     else
         QVERIFY(ProjectFileMaker::writeZipProject(projectPath(), versionNumber(recorded)));
     if (!defaultVersion.isEmpty())

@@ -10,11 +10,11 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -132,19 +132,6 @@ QString copyPath(int serialNo)
         + QStringLiteral("/%1.html").arg(serialNo, 8, 10, QLatin1Char('0'));
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // "0.6.01 release" as an installed editor version.
 EditorInfo editorOf(const QString& text)
 {
@@ -211,7 +198,7 @@ void TestProcessLauncher::initTestCase()
     qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
     // A proxy by host name cannot be adopted; the one of the Internet settings, by address, is.
     qputenv("HTTP_PROXY", "proxy.example.test:8080");
-    QVERIFY(writeFile(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
+    QVERIFY(TestFiles::write(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
         "ProxyEnable=1\nProxyServer=\"http=" + server.hostAndPort().toUtf8() + "\"\n"));
 
     HistoryInfo old(Editor, Release, QStringLiteral("0.6.01"), OldProject);
@@ -220,7 +207,7 @@ void TestProcessLauncher::initTestCase()
     const QJsonObject sections { { QStringLiteral("locale"), QStringLiteral("ja_JP") },
         { QStringLiteral("histories"), QJsonArray { old.toJson() } } };
     originalState = QJsonDocument(QJsonObject { { QStringLiteral("1.0.0"), sections } }).toJson();
-    QVERIFY(writeFile(statePath(), originalState));
+    QVERIFY(TestFiles::write(statePath(), originalState));
 
     const LauncherLog log;
     const MessageBoxAnswerer answerer;
@@ -271,7 +258,7 @@ bool TestProcessLauncher::offer(const QStringList& updates, const QStringList& w
 
 QJsonObject TestProcessLauncher::stateSections() const
 {
-    return QJsonDocument::fromJson(contents(statePath()))
+    return QJsonDocument::fromJson(TestFiles::read(statePath()))
         .object()
         .value(QStringLiteral("1.0.0"))
         .toObject();
@@ -337,7 +324,7 @@ void TestProcessLauncher::repairsIncompleteStateFile()
     QCOMPARE(histories.size(), 1);
     QCOMPARE(histories.at(0).getOpenFilePath(), OldProject);
     QCOMPARE(histories.at(0).getSerialNo(), 7);
-    QCOMPARE(contents(statePath() + QStringLiteral(".bak")), originalState);
+    QCOMPARE(TestFiles::read(statePath() + QStringLiteral(".bak")), originalState);
 }
 
 void TestProcessLauncher::installsTranslationOnlyWhenItExists()
@@ -382,7 +369,7 @@ void TestProcessLauncher::storesUpdateDocumentAsOfflineCopy()
 {
     const QByteArray document = UpdateDocumentMaker::document(BaseUpdates, BaseWebVersions);
     QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), updateUrl()).getSerialNo(), 1);
-    QCOMPARE(contents(copyPath(1)), document);
+    QCOMPARE(TestFiles::read(copyPath(1)), document);
 }
 
 void TestProcessLauncher::givesDefaultWebUrlsBeforeAnyPageIsSeen()
@@ -511,7 +498,7 @@ void TestProcessLauncher::refreshOfRefusedDocumentNotifiesNothing()
                            .arg(updateUrl()),
             QStringLiteral("ProcessLauncher::prepareApplUpdater: ") + errorText }));
     // Whatever the server sent is the copy now; the engine keeps what it accepted last.
-    QCOMPARE(contents(copyPath(1)), body);
+    QCOMPARE(TestFiles::read(copyPath(1)), body);
     QVERIFY(launcher->hasLauncherUpdate());
 }
 
@@ -649,12 +636,12 @@ void TestProcessLauncher::pinsAndUnpinsAndSaves()
 
 void TestProcessLauncher::recordsNothingForEmptyPath()
 {
-    const QByteArray before = contents(statePath());
+    const QByteArray before = TestFiles::read(statePath());
     const LauncherLog log;
     QVERIFY(testLauncher()->addOpenedFileHistory(
         editorOf(QStringLiteral("0.6.01 release")), QString()));
     QVERIFY(log.newLines().isEmpty());
-    QCOMPARE(contents(statePath()), before);
+    QCOMPARE(TestFiles::read(statePath()), before);
 }
 
 bool TestProcessLauncher::performEdit(const QString& edit)
@@ -796,7 +783,7 @@ void TestProcessLauncher::setsCurrentEditor()
     ProcessLauncher* launcher = testLauncher();
     ApplInfo* applInfo = launcher->getApplInfo();
     EditorLaunch::setCurrentEditorInfo(*launcher, editorOf(QStringLiteral("1.2.03 release")));
-    const QByteArray before = contents(statePath());
+    const QByteArray before = TestFiles::read(statePath());
     const LauncherLog log;
 
     EditorLaunch::setCurrentEditorInfo(*launcher, editorOf(version));
@@ -810,7 +797,7 @@ void TestProcessLauncher::setsCurrentEditor()
         QStringList {
             QStringLiteral("EditorLaunch::setCurrentEditorInfo: Current editor %1 Version %2: %3")
                 .arg(expected.getEdition(), expected.getVersion(), executable) });
-    QCOMPARE(contents(statePath()), before);
+    QCOMPARE(TestFiles::read(statePath()), before);
 }
 
 void TestProcessLauncher::savesAndUnsetsCurrentEditor()
@@ -922,9 +909,9 @@ void TestProcessLauncher::marksWebPageAsSeen()
         pageObject(QStringLiteral("howtoweb"), QStringLiteral("2.0"), howtoUrl));
     QCOMPARE(launcher->getWebUrl(QStringLiteral("howtoweb")), howtoUrl + QStringLiteral("?t=pe1"));
 
-    const QByteArray before = contents(statePath());
+    const QByteArray before = TestFiles::read(statePath());
     launcher->updateWebVersion(QStringLiteral("launcher_info_web"));
-    QCOMPARE(contents(statePath()), before);
+    QCOMPARE(TestFiles::read(statePath()), before);
 }
 
 void TestProcessLauncher::savesLocale()

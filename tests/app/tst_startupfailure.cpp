@@ -2,9 +2,10 @@
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QTranslator>
 
@@ -53,12 +54,6 @@ QByteArray body()
 {
     return Failing == NoFormatKey ? QByteArray("{\"2.0.0\": {\"app_versions\": {}}}")
                                   : QByteArray("<html><body>Service unavailable</body></html>");
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A folder in a file's place cannot be read as the file nor replaced by it, by root neither.
@@ -153,7 +148,8 @@ void TestStartUpFailure::keepsWhatEarlierStagesWrote()
     QCOMPARE(server.requestCount(UpdatePath), fetched ? 1 : 0);
     // Whatever the server sent is stored as the copy before the engine judges it.
     if (fetched)
-        QCOMPARE(contents(testHome().launcherFolder() + QStringLiteral("/00000001.html")), body());
+        QCOMPARE(TestFiles::read(testHome().launcherFolder() + QStringLiteral("/00000001.html")),
+            body());
 }
 
 ZARMOT_LAUNCHER_TEST_MAIN_WITH_ARGUMENTS(TestStartUpFailure, [] { return QStringList(); })

@@ -1,5 +1,6 @@
 #include "core/Registry.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -169,10 +170,7 @@ bool TestRegistry::install(const QStringList& entries)
 
 QJsonObject TestRegistry::catalogueFile() const
 {
-    QFile file(cataloguePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(TestFiles::read(cataloguePath)).object();
 }
 
 bool TestRegistry::writeCatalogueFile(const QByteArray& bytes) const

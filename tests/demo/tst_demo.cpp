@@ -6,6 +6,7 @@
 #include "platform/SignatureVerifier.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -68,12 +69,6 @@ QString siteFile(const QString& serverPath)
 QString documentPath(const QString& site)
 {
     return site + QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs a script of the demo to its end, as a user would from a terminal without input; the
@@ -162,7 +157,7 @@ void TestDemo::initTestCase()
         QFile::encodeName(demoPath(QStringLiteral("keys/demo-trusted-keys.pem"))));
     QCOMPARE(testLauncher()->getTargetSystemName(), Target);
     updater = new ApplUpdater(testLauncher());
-    const QByteArray document = readBytes(documentPath(demoPath(QStringLiteral("site"))));
+    const QByteArray document = TestFiles::read(documentPath(demoPath(QStringLiteral("site"))));
     QVERIFY(!document.isEmpty());
     QVERIFY2(
         updater->setApplUpdateInfo(QString::fromUtf8(document)), qPrintable(updater->errorMessage));
@@ -222,7 +217,7 @@ void TestDemo::installersAreMadeFromTheirTemplates()
             continue;
         const QString serverPath = path.mid(site.path().size());
         made.append(serverPath);
-        QVERIFY2(readBytes(path) == readBytes(siteFile(serverPath)),
+        QVERIFY2(TestFiles::read(path) == TestFiles::read(siteFile(serverPath)),
             qPrintable(
                 serverPath + QStringLiteral(" is out of date: run demo/make-installers.sh")));
     }
@@ -256,7 +251,7 @@ void TestDemo::pagesAreSelfContainedUtf8_data()
 void TestDemo::pagesAreSelfContainedUtf8()
 {
     QFETCH(QString, serverPath);
-    const QByteArray bytes = readBytes(siteFile(serverPath));
+    const QByteArray bytes = TestFiles::read(siteFile(serverPath));
     QVERIFY2(!bytes.isEmpty(), qPrintable(siteFile(serverPath)));
     QTextCodec::ConverterState state;
     const QString text
@@ -308,8 +303,8 @@ void TestDemo::editorHistoryHasAnAnchorPerVersion()
 {
     QFETCH(QString, locale);
     QFETCH(QString, label);
-    const QString page = QString::fromUtf8(
-        readBytes(siteFile(QStringLiteral("/Zarmot/Launcher/%1/History/Editor.htm").arg(locale))));
+    const QString page = QString::fromUtf8(TestFiles::read(
+        siteFile(QStringLiteral("/Zarmot/Launcher/%1/History/Editor.htm").arg(locale))));
     QVERIFY(page.contains(QStringLiteral("id=\"%1\"").arg(label)));
 }
 
@@ -425,7 +420,7 @@ void TestDemo::editorInstallerAndItsUninstallerRoundTrip()
     const QString project = home.path() + QStringLiteral("/my project.zrm");
     QCOMPARE(QProcess::execute(installed.getPath(), { project }), 0);
     const QString log
-        = QString::fromUtf8(readBytes(userHome + QStringLiteral("/editor-launches.log")));
+        = QString::fromUtf8(TestFiles::read(userHome + QStringLiteral("/editor-launches.log")));
     QVERIFY2(log.endsWith(QStringLiteral(" %1 [%2]\n").arg(version, project)), qPrintable(log));
 
     QCOMPARE(startAsLauncher(installed.getUninstallerPath()), 0);
@@ -470,13 +465,13 @@ void TestDemo::launcherInstallerNeedsAnInstalledLauncher()
     TestHome home;
     RegistryFixture registry(home);
     QVERIFY(registry.add(RegistryFixture::editor(QStringLiteral("1.3.01"))));
-    const QByteArray before = readBytes(registry.filePath());
+    const QByteArray before = TestFiles::read(registry.filePath());
     const ApplUpdateInfo launcher = updater->getApplUpdateInfoList(Launcher).first();
     const QString installer = downloadInstaller(
         home.path(), launcher.urlByTarget.value(Target), launcher.fileNameByTarget.value(Target));
     QVERIFY(!installer.isEmpty());
     QCOMPARE(startAsLauncher(installer), 1);
-    QCOMPARE(readBytes(registry.filePath()), before);
+    QCOMPARE(TestFiles::read(registry.filePath()), before);
 }
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestDemo)

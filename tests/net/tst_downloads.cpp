@@ -5,6 +5,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 
 #include <memory>
 
@@ -81,8 +81,6 @@ private:
     QString newLog() const;
     QString writeScript(const QString& path, const QByteArray& body) const;
     QByteArray installer(const QString& marker) const;
-    static QByteArray contents(const QString& path);
-    static QFileDevice::Permissions ownBits(const QString& path);
 
     static const QString Publisher;
     QTemporaryDir keys;
@@ -192,7 +190,7 @@ QByteArray TestDownloads::sign(const QByteArray& data, const QString& key)
     if (!openssl({ "pkeyutl", "-sign", "-rawin", "-inkey", keys.filePath(key), "-in", input, "-out",
             output }))
         return QByteArray();
-    return contents(output);
+    return TestFiles::read(output);
 }
 
 bool TestDownloads::openssl(const QStringList& arguments)
@@ -248,19 +246,6 @@ QByteArray TestDownloads::installer(const QString& marker) const
     return "#!/bin/sh\necho installed > '" + QFile::encodeName(marker) + "'\n";
 }
 
-QByteArray TestDownloads::contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QFileDevice::Permissions TestDownloads::ownBits(const QString& path)
-{
-    // The "user" bits only say what the running user may do.
-    return QFile::permissions(path)
-        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-}
-
 void TestDownloads::downloadsInstallerAndSignature_data()
 {
     QTest::addColumn<QString>("address");
@@ -305,9 +290,9 @@ void TestDownloads::downloadsInstallerAndSignature()
     QCOMPARE(outcome.text, success);
     QVERIFY(outcome.success);
     QCOMPARE(updater.message, success);
-    QCOMPARE(contents(path), body);
-    QCOMPARE(contents(path + QStringLiteral(".sig")), signature);
-    QCOMPARE(ownBits(path), Plain);
+    QCOMPARE(TestFiles::read(path), body);
+    QCOMPARE(TestFiles::read(path + QStringLiteral(".sig")), signature);
+    QCOMPARE(TestFiles::permissionBits(path), Plain);
     QCOMPARE(downloadedFiles(), QStringList({ fileName, fileName + QStringLiteral(".sig") }));
     QCOMPARE(server.requestCount(servedPath), 1);
     QCOMPARE(server.lastRequestLine(), signatureRequest);
@@ -354,7 +339,7 @@ void TestDownloads::reportsProgressInOrderBeforeCompletion()
     QCOMPARE(phases.last().first(), qint64(102400));
     QCOMPARE(phases.last().at(chunks - 1), qint64(size));
     QCOMPARE(phases.last().last(), qint64(size));
-    QCOMPARE(contents(downloaded(Setup)), body);
+    QCOMPARE(TestFiles::read(downloaded(Setup)), body);
 }
 
 void TestDownloads::failedTransferLeavesNoFile_data()
@@ -527,9 +512,9 @@ void TestDownloads::replacesExistingFile()
     const Outcome outcome = download(updater, SetupPath, Setup);
     QVERIFY(outcome.finished);
     QVERIFY(outcome.success);
-    QCOMPARE(contents(path), body);
-    QCOMPARE(contents(path + QStringLiteral(".sig")), sign(body, Publisher));
-    QCOMPARE(ownBits(path), Plain);
+    QCOMPARE(TestFiles::read(path), body);
+    QCOMPARE(TestFiles::read(path + QStringLiteral(".sig")), sign(body, Publisher));
+    QCOMPARE(TestFiles::permissionBits(path), Plain);
 }
 
 void TestDownloads::unwritableDownloadFails_data()
@@ -554,7 +539,7 @@ void TestDownloads::unwritableDownloadFails()
         QVERIFY(QDir().mkpath(downloads()));
         old = "echo older installer";
         writeScript(path, old);
-        old = contents(path);
+        old = TestFiles::read(path);
     }
     publish(SetupPath, patterned(4 * 1024 * 1024));
     ApplUpdater updater(testLauncher());
@@ -578,7 +563,7 @@ void TestDownloads::unwritableDownloadFails()
         QVERIFY(QFileInfo(downloads()).isFile());
     } else {
         QCOMPARE(downloadedFiles(), QStringList { Setup });
-        QCOMPARE(contents(path), old);
+        QCOMPARE(TestFiles::read(path), old);
     }
     updater.cancelDownload();
     QVERIFY(newLog().contains(NotRunning));
@@ -655,7 +640,7 @@ void TestDownloads::newDownloadGivesUpRunningOne()
     QCOMPARE(finished.first().at(0).toString(),
         QStringLiteral("Download success: %1").arg(downloaded(QStringLiteral("other.sh"))));
     QVERIFY(!finished.wait(300));
-    QCOMPARE(contents(downloaded(QStringLiteral("other.sh"))), second);
+    QCOMPARE(TestFiles::read(downloaded(QStringLiteral("other.sh"))), second);
     QVERIFY(!QFileInfo::exists(downloaded(Setup)));
     // The reports that the first reader had queued are not taken for the second download's.
     QVERIFY(!totalsAfterRestart.isEmpty());
@@ -718,8 +703,8 @@ void TestDownloads::startsOnlyVerifiedInstaller()
     const bool opened = updater.openDownloadFile(true);
     if (flaw.isEmpty()) {
         QVERIFY2(opened, qPrintable(updater.errorMessage));
-        QCOMPARE(contents(marker), QByteArray("installed\n"));
-        QCOMPARE(ownBits(path), Executable);
+        QCOMPARE(TestFiles::read(marker), QByteArray("installed\n"));
+        QCOMPARE(TestFiles::permissionBits(path), Executable);
         const QString started = QStringLiteral("ApplUpdater::openExecutableFile: %1").arg(path);
         QCOMPARE(updater.message, started);
         QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + started));
@@ -772,7 +757,7 @@ void TestDownloads::waitsForProgramToEnd()
             + "'\nsleep 0.2\nprintf ' second' >> '" + QFile::encodeName(result) + "'");
     ApplUpdater updater(testLauncher());
     QVERIFY2(updater.openExecutableFile(path, true), qPrintable(updater.errorMessage));
-    QCOMPARE(contents(result), QByteArray("first second"));
+    QCOMPARE(TestFiles::read(result), QByteArray("first second"));
     QCOMPARE(updater.message, QStringLiteral("ApplUpdater::openExecutableFile: %1").arg(path));
 }
 

@@ -1,6 +1,7 @@
 #include "net/OfflineFile.h"
 #include "net/OfflineFileManager.h"
 #include "tests/support/LauncherTestMain.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,18 +76,6 @@ QStringList describe(const QList<OfflineFileInfo>& entries)
     return texts;
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QJsonObject entry(const QJsonValue& serialNo, const QJsonValue& url)
 {
     QJsonObject object;
@@ -139,7 +128,7 @@ QString TestOfflineFile::copyPath(int serialNo) const
 
 QByteArray TestOfflineFile::indexBytes() const
 {
-    return contents(indexPath());
+    return TestFiles::read(indexPath());
 }
 
 QList<int> TestOfflineFile::indexSerialNumbers() const
@@ -158,7 +147,7 @@ bool TestOfflineFile::writeIndex(const QJsonArray& entries, const QJsonObject& o
 {
     QJsonObject root = others;
     root.insert(QStringLiteral("offlinefiles"), entries);
-    return writeFile(indexPath(), QJsonDocument(root).toJson());
+    return TestFiles::write(indexPath(), QJsonDocument(root).toJson());
 }
 
 void TestOfflineFile::createsIndexAtStartUp_data()
@@ -174,7 +163,7 @@ void TestOfflineFile::createsIndexAtStartUp()
 {
     QFETCH(QByteArray, index);
     if (!index.isNull())
-        QVERIFY(writeFile(indexPath(), index));
+        QVERIFY(TestFiles::write(indexPath(), index));
     QVERIFY(startUp());
     QCOMPARE(log->newLines(),
         QStringList { QStringLiteral("ProcessLauncher::readOfflineFileInfo: OfflineFileInfo is "
@@ -285,7 +274,8 @@ void TestOfflineFile::savesFirstCopyAsSerialOne()
     QCOMPARE(QJsonDocument::fromJson(indexBytes()).object(),
         (QJsonObject { { QStringLiteral("offlinefiles"),
             QJsonArray { entry(0, QString()), entry(1, UrlA) } } }));
-    QCOMPARE(QString::fromUtf8(contents(copyPath(1))), QStringLiteral("<html>ニュース</html>"));
+    QCOMPARE(
+        QString::fromUtf8(TestFiles::read(copyPath(1))), QStringLiteral("<html>ニュース</html>"));
     QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), UrlA).getSerialNo(), 1);
 }
 
@@ -296,7 +286,7 @@ void TestOfflineFile::numbersNewUrlsInTurn()
     for (int i = 0; i < urls.size(); ++i) {
         QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), urls.at(i), urls.at(i)));
         QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), urls.at(i)).getSerialNo(), i + 1);
-        QCOMPARE(QString::fromUtf8(contents(copyPath(i + 1))), urls.at(i));
+        QCOMPARE(QString::fromUtf8(TestFiles::read(copyPath(i + 1))), urls.at(i));
     }
     // Each addition sorts the older entries, highest first, and puts the new one last.
     QCOMPARE(indexSerialNumbers(), (QList<int> { 2, 1, 0, 3 }));
@@ -309,12 +299,12 @@ void TestOfflineFile::replacesCopyWithoutWritingIndex()
     // A member that only the file holds: a rewrite from memory would drop it.
     QJsonObject root = QJsonDocument::fromJson(indexBytes()).object();
     root.insert(QStringLiteral("marker"), true);
-    QVERIFY(writeFile(indexPath(), QJsonDocument(root).toJson()));
+    QVERIFY(TestFiles::write(indexPath(), QJsonDocument(root).toJson()));
     const QByteArray before = indexBytes();
     log.reset(new LauncherLog);
 
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("second")));
-    QCOMPARE(contents(copyPath(1)), QByteArray("second"));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("second"));
     QCOMPARE(indexBytes(), before);
     QVERIFY(log->newLines().isEmpty());
     QCOMPARE(QDir(folder()).entryList({ QStringLiteral("*.html") }),
@@ -397,7 +387,7 @@ void TestOfflineFile::createsMissingFolderForCopy()
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
     QVERIFY(QDir(folder()).removeRecursively());
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("b")));
-    QCOMPARE(contents(copyPath(1)), QByteArray("b"));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("b"));
 }
 
 void TestOfflineFile::failedIndexWriteFailsSave()
@@ -422,7 +412,7 @@ void TestOfflineFile::failedIndexWriteFailsSave()
 
     // The entry stays in memory: the next save of the address writes its copy under its number.
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("b")));
-    QCOMPARE(contents(copyPath(1)), QByteArray("b"));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("b"));
     QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QStringLiteral("b"));
 
     // The next index write that succeeds carries it to the file.
@@ -459,7 +449,7 @@ void TestOfflineFile::ignoresLinkedCopy()
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
     const QString target = home->path() + QStringLiteral("/elsewhere.txt");
     if (targetExists)
-        QVERIFY(writeFile(target, "outside"));
+        QVERIFY(TestFiles::write(target, "outside"));
     QVERIFY(QFile::remove(copyPath(1)));
     QVERIFY(QFile::link(target, copyPath(1)));
     log.reset(new LauncherLog);
@@ -472,7 +462,7 @@ void TestOfflineFile::ignoresLinkedCopy()
     QCOMPARE(log->newLines(), (QStringList { ignored, ignored }));
     QCOMPARE(QFile::exists(target), targetExists);
     if (targetExists)
-        QCOMPARE(contents(target), QByteArray("outside"));
+        QCOMPARE(TestFiles::read(target), QByteArray("outside"));
     QVERIFY(QFileInfo(copyPath(1)).isSymLink());
 }
 

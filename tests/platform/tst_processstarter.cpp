@@ -1,4 +1,5 @@
 #include "platform/ProcessStarter.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,10 +60,7 @@ QString TestProcessStarter::writeScript(
 
 QByteArray TestProcessStarter::contents(const QString& relativePath) const
 {
-    QFile file(dir->filePath(relativePath));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    return TestFiles::read(dir->filePath(relativePath));
 }
 
 void TestProcessStarter::refusesWhatCannotStart_data()
@@ -210,9 +208,7 @@ void TestProcessStarter::makesOwnerExecutable()
         | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QString path = writeScript(QStringLiteral("setup.sh"), "exit 3", plain);
     QVERIFY(ProcessStarter::makeOwnerExecutable(path));
-    const QFileDevice::Permissions bits = QFile::permissions(path)
-        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    QCOMPARE(bits, plain | QFileDevice::ExeOwner);
+    QCOMPARE(TestFiles::permissionBits(path), plain | QFileDevice::ExeOwner);
     ProcessStarter starter(path);
     QVERIFY(starter.start(true));
     QCOMPARE(starter.exitCode(), 3);

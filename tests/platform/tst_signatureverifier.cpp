@@ -1,4 +1,5 @@
 #include "platform/SignatureVerifier.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +24,6 @@ private slots:
 private:
     bool openssl(const QStringList& arguments);
     QString keyFile(const QString& name) const { return keys.filePath(name); }
-    QString writeFile(const QString& path, const QByteArray& bytes);
-    QByteArray readFile(const QString& path) const;
 
     QTemporaryDir keys;
     QScopedPointer<QTemporaryDir> dir;
@@ -37,23 +36,6 @@ bool TestSignatureVerifier::openssl(const QStringList& arguments)
     process.start(QStringLiteral("openssl"), arguments);
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == 0;
-}
-
-QString TestSignatureVerifier::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(bytes);
-    return path;
-}
-
-QByteArray TestSignatureVerifier::readFile(const QString& path) const
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 void TestSignatureVerifier::initTestCase()
@@ -136,21 +118,21 @@ void TestSignatureVerifier::verifiesOnlyIntactSignedFiles()
     const QString keysPath = dir->filePath(QStringLiteral("trusted-keys.pem"));
     // A null text stands for no file at all.
     if (!contents.isNull())
-        QVERIFY(!writeFile(path, contents).isEmpty());
+        QVERIFY(TestFiles::write(path, contents));
     if (!signingKey.isEmpty() && !contents.isNull()) {
         QVERIFY(openssl({ "pkeyutl", "-sign", "-rawin", "-inkey", keyFile(signingKey + ".pem"),
             "-in", path, "-out", path + ".sig" }));
-        const QByteArray signature = readFile(path + ".sig");
+        const QByteArray signature = TestFiles::read(path + ".sig");
         QCOMPARE(signature.size(), 64);
-        writeFile(path + ".sig", signature.leftJustified(signatureSize, 'x', true));
+        QVERIFY(TestFiles::write(path + ".sig", signature.leftJustified(signatureSize, 'x', true)));
     }
     if (!changedContents.isNull())
-        writeFile(path, changedContents);
+        QVERIFY(TestFiles::write(path, changedContents));
     if (!trustedKeys.isEmpty()) {
         QByteArray pem;
         for (const QString& name : trustedKeys)
-            pem += name.isEmpty() ? QByteArray() : readFile(keyFile(name + ".pub"));
-        writeFile(keysPath, pem);
+            pem += name.isEmpty() ? QByteArray() : TestFiles::read(keyFile(name + ".pub"));
+        QVERIFY(TestFiles::write(keysPath, pem));
     }
     qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keysPath));
 
@@ -171,7 +153,8 @@ void TestSignatureVerifier::verifiesOnlyIntactSignedFiles()
 
 void TestSignatureVerifier::refusesUnreadableSignature()
 {
-    const QString path = writeFile(dir->filePath(QStringLiteral("setup.sh")), "payload");
+    const QString path = dir->filePath(QStringLiteral("setup.sh"));
+    QVERIFY(TestFiles::write(path, "payload"));
     // A folder in the signature's place cannot be read, even by the superuser.
     QVERIFY(QDir().mkdir(path + ".sig"));
     qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keyFile("right.pub")));

@@ -4,8 +4,8 @@
 #include "core/ProcessLauncher.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,12 +15,6 @@ namespace {
 ProcessLauncher* application()
 {
     return static_cast<ProcessLauncher*>(QCoreApplication::instance());
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QJsonObject webEntry(const QString& type, const QString& version, const QString& url)
@@ -73,12 +67,12 @@ QString logText()
     const QString path
         = QStringLiteral("%1/%2.log")
               .arg(application()->getLauncherDataFolder(), QCoreApplication::applicationName());
-    return QString::fromUtf8(contents(path));
+    return QString::fromUtf8(TestFiles::read(path));
 }
 
 QByteArray stateFileText()
 {
-    return contents(application()->getStateFolder() + QStringLiteral("/ZarmotManager.json"));
+    return TestFiles::read(application()->getStateFolder() + QStringLiteral("/ZarmotManager.json"));
 }
 
 } // namespace LauncherStart

@@ -1,5 +1,7 @@
 #include "ProjectFileMaker.h"
 
+#include "TestFiles.h"
+
 #include <QFile>
 
 #include <quazip.h>
@@ -76,13 +78,5 @@ bool ProjectFileMaker::writeZipProject(const QString& path, const QString& lastE
 
 bool ProjectFileMaker::writeXmlProject(const QString& path, const QString& lastEditorVersion)
 {
-    return writeFile(path, xmlText(lastEditorVersion));
-}
-
-bool ProjectFileMaker::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    return TestFiles::write(path, xmlText(lastEditorVersion));
 }

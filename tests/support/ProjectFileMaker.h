@@ -11,7 +11,7 @@
 //   ProjectFileMaker::writeXmlProject(dir.filePath("scene.xml"), number);
 //
 // For odd files, build the text yourself (documentText, xmlText) and write it with writeZip
-// (any entry names, several entries or none) or writeFile (the XML form, corrupt bytes).
+// (any entry names, several entries or none) or TestFiles::write (the XML form, corrupt bytes).
 // Every write replaces the file and returns false when it could not be written.
 class ProjectFileMaker
 {
@@ -47,6 +47,4 @@ public:
     // A ZIP project (documentText) or an XML project (xmlText) that reads as the given version.
     static bool writeZipProject(const QString& path, const QString& lastEditorVersion);
     static bool writeXmlProject(const QString& path, const QString& lastEditorVersion);
-    // Any bytes, e.g. a corrupt archive.
-    static bool writeFile(const QString& path, const QByteArray& bytes);
 };

@@ -1,5 +1,6 @@
 #include "RegistryFixture.h"
 
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "core/Utility.h"
 
@@ -47,12 +48,6 @@ QList<QPair<QString, QString>> values(const RegistryProduct& product)
             written.append(value);
     }
     return written;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 
@@ -172,5 +167,5 @@ bool RegistryFixture::edit(const std::function<void(QSettings&)>& change)
         if (settings.status() != QSettings::NoError)
             return false;
     }
-    return replaceFile(file, contents(copy));
+    return replaceFile(file, TestFiles::read(copy));
 }

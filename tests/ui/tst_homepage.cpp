@@ -6,6 +6,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "ui/ApplLaunchWidget.h"
 #include "ui/HomeWidget.h"
 #include "ui/LaunchButtonWidget.h"
@@ -157,12 +158,6 @@ int runningScripts(const QString& script)
     return running;
 }
 
-QByteArray fileContents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString labelText(const QWidget* widget, const char* name)
 {
     return widget->findChild<QLabel*>(QLatin1String(name))->text();
@@ -220,7 +215,7 @@ QString TestHomePage::editorOutput(const QString& name) const
 {
     const QString script = editorPath(name);
     [&] { QTRY_COMPARE(runningScripts(script), 0); }();
-    return QString::fromUtf8(fileContents(script + QStringLiteral(".out")));
+    return QString::fromUtf8(TestFiles::read(script + QStringLiteral(".out")));
 }
 
 bool TestHomePage::installEditors(const QList<RegistryProduct>& editors) const
@@ -325,7 +320,7 @@ QList<HistoryInfo> TestHomePage::savedHistories() const
 
 QString TestHomePage::logText() const
 {
-    return QString::fromUtf8(fileContents(launcher()->getLauncherDataFolder() + QLatin1Char('/')
+    return QString::fromUtf8(TestFiles::read(launcher()->getLauncherDataFolder() + QLatin1Char('/')
         + QCoreApplication::applicationName() + QStringLiteral(".log")));
 }
 
