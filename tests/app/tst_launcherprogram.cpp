@@ -19,6 +19,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/XvfbSession.h"
@@ -83,10 +84,9 @@ private:
     QString runAnsweringBox(const QStringList& arguments, const QString& title);
 
     bool installEditor(const QString& version, bool withExecutable = true);
+    // A recording StandInProgram in the test's files.
     QString writeStandIn(const QString& name) const;
     QString standInPath(const QString& name) const;
-    QString argumentsFile(const QString& name) const;
-    QString endMarker(const QString& name) const;
     // What the stand-in of that editor version received, once it has ended.
     QByteArray waitForEditorArguments(const QString& version) const;
     bool editorStarted(const QString& version) const;
@@ -720,22 +720,9 @@ bool TestLauncherProgram::installEditor(const QString& version, bool withExecuta
     return registry->add(editor);
 }
 
-// A stand-in program that appends its arguments, one per line, to "<name>.args" and then
-// leaves "<name>.ended", so that the test reads them only when they are complete.
 QString TestLauncherProgram::writeStandIn(const QString& name) const
 {
-    const QString path = standInPath(name);
-    const QByteArray script = "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; "
-                              "done >> '"
-        + QFile::encodeName(argumentsFile(name)) + "'\n: >> '" + QFile::encodeName(endMarker(name))
-        + "'\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
-        return QString();
-    file.close();
-    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner))
-        return QString();
-    return path;
+    return StandInProgram(standInPath(name)).write();
 }
 
 QString TestLauncherProgram::standInPath(const QString& name) const
@@ -743,28 +730,23 @@ QString TestLauncherProgram::standInPath(const QString& name) const
     return files->filePath(name + QStringLiteral(".sh"));
 }
 
-QString TestLauncherProgram::argumentsFile(const QString& name) const
-{
-    return files->filePath(name + QStringLiteral(".args"));
-}
-
-QString TestLauncherProgram::endMarker(const QString& name) const
-{
-    return files->filePath(name + QStringLiteral(".ended"));
-}
-
 QByteArray TestLauncherProgram::waitForEditorArguments(const QString& version) const
 {
-    const QString name = QStringLiteral("editor-") + version;
+    const StandInProgram editor(standInPath(QStringLiteral("editor-") + version));
     // The editor runs detached and may still be starting when the program has ended.
-    if (!QTest::qWaitFor([&] { return QFile::exists(endMarker(name)); }, XvfbSession::TimeoutMs))
+    if (!editor.waitForRun())
         return QByteArray();
-    return TestFiles::read(argumentsFile(name));
+    QByteArray lines;
+    for (const QStringList& arguments : editor.runs()) {
+        for (const QString& argument : arguments)
+            lines += asArgumentLines(argument);
+    }
+    return lines;
 }
 
 bool TestLauncherProgram::editorStarted(const QString& version) const
 {
-    return QFile::exists(argumentsFile(QStringLiteral("editor-") + version));
+    return StandInProgram(standInPath(QStringLiteral("editor-") + version)).hasStarted();
 }
 
 // Writes a state file that names the version as the default editor, as the program's own

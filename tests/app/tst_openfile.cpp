@@ -6,6 +6,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
 
@@ -70,30 +71,18 @@ QString editorScript(const QString& name)
     return testHome().path() + QStringLiteral("/editors/") + name + QStringLiteral(".sh");
 }
 
-// What a stand-in editor has recorded: its argument count, then each argument on a line.
-QString editorOutput(const QString& name)
-{
-    return testHome().path() + QStringLiteral("/editors/") + name + QStringLiteral(".out");
-}
-
+// What a stand-in editor has recorded: for each start its argument count, then each argument.
 QStringList recordedArguments(const QString& name)
 {
-    QFile file(editorOutput(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringList();
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    lines.removeLast();
+    QStringList lines;
+    for (const QStringList& arguments : StandInProgram(editorScript(name)).runs())
+        lines += QStringList { QString::number(arguments.size()) } + arguments;
     return lines;
 }
 
 bool writeEditorScript(const QString& name)
 {
-    QDir().mkpath(QFileInfo(editorScript(name)).path());
-    QFile script(editorScript(name));
-    const QByteArray text = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '"
-        + QFile::encodeName(editorOutput(name)) + "'\n";
-    return script.open(QIODevice::WriteOnly) && script.write(text) == text.size()
-        && script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    return !StandInProgram(editorScript(name)).write().isEmpty();
 }
 
 QString versionNumber(const QString& version)
@@ -150,8 +139,8 @@ void TestOpenFile::initTestCase()
 
 void TestOpenFile::init()
 {
-    QFile::remove(editorOutput(QStringLiteral("a")));
-    QFile::remove(editorOutput(QStringLiteral("b")));
+    QVERIFY(StandInProgram(editorScript(QStringLiteral("a"))).forgetRuns());
+    QVERIFY(StandInProgram(editorScript(QStringLiteral("b"))).forgetRuns());
 }
 
 void TestOpenFile::cleanup()

@@ -5,6 +5,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
@@ -79,7 +80,6 @@ private:
     QString downloaded(const QString& fileName) const;
     QStringList downloadedFiles() const;
     QString newLog() const;
-    QString writeScript(const QString& path, const QByteArray& body) const;
     QByteArray installer(const QString& marker) const;
 
     static const QString Publisher;
@@ -228,22 +228,10 @@ QString TestDownloads::newLog() const
     return QString::fromUtf8(text.constData(), text.size());
 }
 
-QString TestDownloads::writeScript(const QString& path, const QByteArray& body) const
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\n" + body + '\n');
-    file.close();
-    QFile::setPermissions(path, Executable);
-    return path;
-}
-
 // A stand-in installer that leaves a marker file when it runs.
 QByteArray TestDownloads::installer(const QString& marker) const
 {
-    return "#!/bin/sh\necho installed > '" + QFile::encodeName(marker) + "'\n";
+    return StandInProgram::script("echo installed > " + StandInProgram::quoted(marker));
 }
 
 void TestDownloads::downloadsInstallerAndSignature_data()
@@ -499,7 +487,7 @@ void TestDownloads::replacesExistingFile()
     QFETCH(int, oldPermissions);
     const QString path = downloaded(Setup);
     QVERIFY(QDir().mkpath(downloads()));
-    writeScript(path, "echo old installer");
+    StandInProgram::writeScript(path, "echo old installer", Executable);
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(oldPermissions)));
     QFile oldSignature(path + QStringLiteral(".sig"));
     QVERIFY(oldSignature.open(QIODevice::WriteOnly));
@@ -538,7 +526,7 @@ void TestDownloads::unwritableDownloadFails()
         // An older download of the same name stays whole when the new one cannot be written.
         QVERIFY(QDir().mkpath(downloads()));
         old = "echo older installer";
-        writeScript(path, old);
+        StandInProgram::writeScript(path, old, Executable);
         old = TestFiles::read(path);
     }
     publish(SetupPath, patterned(4 * 1024 * 1024));
@@ -752,9 +740,11 @@ void TestDownloads::missingProgramIsNotStarted()
 void TestDownloads::waitsForProgramToEnd()
 {
     const QString result = work->filePath(QStringLiteral("result.txt"));
-    const QString path = writeScript(work->filePath(QStringLiteral("my programs/set up.sh")),
-        "sleep 0.3\nprintf first > '" + QFile::encodeName(result)
-            + "'\nsleep 0.2\nprintf ' second' >> '" + QFile::encodeName(result) + "'");
+    const QString path
+        = StandInProgram::writeScript(work->filePath(QStringLiteral("my programs/set up.sh")),
+            "sleep 0.3\nprintf first > '" + QFile::encodeName(result)
+                + "'\nsleep 0.2\nprintf ' second' >> '" + QFile::encodeName(result) + "'",
+            Executable);
     ApplUpdater updater(testLauncher());
     QVERIFY2(updater.openExecutableFile(path, true), qPrintable(updater.errorMessage));
     QCOMPARE(TestFiles::read(result), QByteArray("first second"));
@@ -779,7 +769,8 @@ void TestDownloads::reportsFailedEnd()
     QFETCH(QByteArray, body);
     QFETCH(bool, executable);
     QFETCH(QString, failure);
-    const QString path = writeScript(work->filePath(QStringLiteral("uninstall.sh")), body);
+    const QString path = StandInProgram::writeScript(
+        work->filePath(QStringLiteral("uninstall.sh")), body, Executable);
     if (!executable)
         QVERIFY(QFile::setPermissions(path, Plain));
     ApplUpdater updater(testLauncher());
@@ -795,10 +786,10 @@ void TestDownloads::launcherInstallerIsNotWaitedFor()
     // then; it gives up after half a minute so that a failed test leaves nothing running.
     const QByteArray go = QFile::encodeName(work->filePath(QStringLiteral("go")));
     const QByteArray done = QFile::encodeName(work->filePath(QStringLiteral("done.txt")));
-    const QByteArray script = "#!/bin/sh\ni=0\nwhile [ ! -e '" + go
+    const QByteArray script = StandInProgram::script("i=0\nwhile [ ! -e '" + go
         + "' ] && [ $i -lt 600 ]; do "
           "sleep 0.05; i=$((i+1)); done\n[ -e '"
-        + go + "' ] && echo done > '" + done + "'\n";
+        + go + "' ] && echo done > '" + done + "'");
     publish(QStringLiteral("/dl/launcher-setup.sh"), script);
     ApplUpdater updater(testLauncher());
     QVERIFY(download(
@@ -820,10 +811,11 @@ void TestDownloads::uninstallerRemovesItsRegistryGroup()
     const QByteArray group = "[" + removed.subkey.toUtf8() + "]";
     const QByteArray ini = QFile::encodeName(fixture.filePath());
     // An uninstaller on this platform takes its own group out of the uninstall file.
-    removed.uninstallString
-        = writeScript(home.path() + QStringLiteral("/zarmot editor 1.3/un install.sh"),
-            "awk -v g='" + group + "' '/^\\[/ { skip = ($0 == g) } !skip' '" + ini + "' > '" + ini
-                + ".new' && mv '" + ini + ".new' '" + ini + "'");
+    removed.uninstallString = StandInProgram::writeScript(
+        home.path() + QStringLiteral("/zarmot editor 1.3/un install.sh"),
+        "awk -v g='" + group + "' '/^\\[/ { skip = ($0 == g) } !skip' '" + ini + "' > '" + ini
+            + ".new' && mv '" + ini + ".new' '" + ini + "'",
+        Executable);
     QVERIFY(fixture.add(kept));
     QVERIFY(fixture.add(removed));
     Registry registry(home.makerFolder() + QStringLiteral("/ZarmotApplications.json"));

@@ -1,7 +1,7 @@
 #include "platform/ProcessStarter.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -31,8 +31,7 @@ private slots:
 
 private:
     QString writeScript(const QString& relativePath, const QByteArray& body,
-        QFileDevice::Permissions permissions
-        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::Permissions permissions = StandInProgram::Executable);
     QByteArray contents(const QString& relativePath) const;
 
     QScopedPointer<QTemporaryDir> dir;
@@ -47,15 +46,7 @@ void TestProcessStarter::init()
 QString TestProcessStarter::writeScript(
     const QString& relativePath, const QByteArray& body, QFileDevice::Permissions permissions)
 {
-    const QString path = dir->filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\n" + body + '\n');
-    file.close();
-    QFile::setPermissions(path, permissions);
-    return path;
+    return StandInProgram::writeScript(dir->filePath(relativePath), body, permissions);
 }
 
 QByteArray TestProcessStarter::contents(const QString& relativePath) const

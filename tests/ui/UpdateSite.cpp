@@ -3,6 +3,8 @@
 #include "core/Utility.h"
 #include "platform/PlatformSettings.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,16 +16,6 @@ namespace {
 const QString Trusted = QStringLiteral("publisher.pem");
 const QString Untrusted = QStringLiteral("stranger.pem");
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 } // namespace
 
 UpdateSite::UpdateSite() = default;
@@ -65,7 +57,7 @@ bool UpdateSite::addInstaller(
 {
     const QString file = dir.filePath(fileName);
     const QString key = dir.filePath(signature == Signature::Trusted ? Trusted : Untrusted);
-    if (!writeFile(file, script) || !sign(key, file))
+    if (!TestFiles::write(file, script) || !sign(key, file))
         return false;
     QFile signatureFile(file + QStringLiteral(".sig"));
     if (!signatureFile.open(QIODevice::ReadOnly))
@@ -104,33 +96,20 @@ UpdateSite::Offer UpdateSite::launcher(const QString& version, const QString& fi
         installerPath(fileName), fileName };
 }
 
-QByteArray UpdateSite::script(const QByteArray& body)
-{
-    return "#!/bin/sh\n" + body + '\n';
-}
-
 QByteArray UpdateSite::registering(const QString& iniPath, const RegistryProduct& product)
 {
+    const QByteArray ini = StandInProgram::quoted(iniPath);
     // The group goes on a line of its own, however the file ended.
-    return "printf '\\n' >> " + quoted(iniPath).toUtf8() + "\ncat >> " + quoted(iniPath).toUtf8()
-        + " <<'END_OF_GROUP'\n" + RegistryFixture::iniText(product) + "END_OF_GROUP\n";
+    return "printf '\\n' >> " + ini + "\ncat >> " + ini + " <<'END_OF_GROUP'\n"
+        + RegistryFixture::iniText(product) + "END_OF_GROUP\n";
 }
 
 QByteArray UpdateSite::unregistering(const QString& iniPath, const QString& subkey)
 {
-    const QByteArray ini = quoted(iniPath).toUtf8();
-    const QByteArray group = quoted(QLatin1Char('[') + subkey + QLatin1Char(']')).toUtf8();
+    const QByteArray ini = StandInProgram::quoted(iniPath);
+    const QByteArray group = StandInProgram::quoted(QLatin1Char('[') + subkey + QLatin1Char(']'));
     return "awk -v group=" + group + " '/^\\[/ { skip = ($0 == group) } !skip' " + ini + " > " + ini
         + ".new && mv " + ini + ".new " + ini;
-}
-
-QString UpdateSite::writeExecutable(const QString& name, const QByteArray& bytes) const
-{
-    const QString path = dir.filePath(name);
-    if (!writeFile(path, bytes))
-        return QString();
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-    return path;
 }
 
 bool UpdateSite::makeKey(const QString& keyPath, const QString& publicPath) const

@@ -6,6 +6,7 @@
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PageProbe.h"
 #include "tests/ui/UpdateSite.h"
@@ -145,13 +146,12 @@ void TestApplPage::initTestCase()
         QStringLiteral("1.2.05"), QStringLiteral("1.3.00") };
     for (const QString& version : versions) {
         const RegistryProduct product = installed(version);
-        QVERIFY(!site.writeExecutable(QStringLiteral("uninstall-%1.sh").arg(version),
-                         UpdateSite::script(
-                             UpdateSite::unregistering(registry.filePath(), product.subkey)))
+        QVERIFY(!StandInProgram::writeScript(
+            product.uninstallString, UpdateSite::unregistering(registry.filePath(), product.subkey))
                      .isEmpty());
         // A moment's work before the group appears: a flow that did not wait would miss it.
         QVERIFY(site.addInstaller(installerName(version),
-            UpdateSite::script(
+            StandInProgram::script(
                 "sleep 0.2\n" + UpdateSite::registering(registry.filePath(), product)),
             UpdateSite::Delivery::Slowly));
     }
@@ -623,7 +623,7 @@ void TestApplPage::refusesUntrustedInstaller()
 {
     const QString marker = site.folder() + QStringLiteral("/untrusted-ran");
     QVERIFY(site.addInstaller(QStringLiteral("Untrusted.sh"),
-        UpdateSite::script("touch '" + marker.toUtf8() + "'"), UpdateSite::Delivery::AtOnce,
+        StandInProgram::script("touch '" + marker.toUtf8() + "'"), UpdateSite::Delivery::AtOnce,
         UpdateSite::Signature::Untrusted));
     MessageBoxAnswerer answerer;
     DownloadDialog dialog(true, page.get());
@@ -676,11 +676,11 @@ void TestApplPage::everyWayOfClosingDownloadCancels()
 {
     QFETCH(QString, way);
     QFETCH(QString, dialogLog);
-    QVERIFY(site.addInstaller(
-        QStringLiteral("Stalled.sh"), UpdateSite::script("exit 0"), UpdateSite::Delivery::Never));
+    QVERIFY(site.addInstaller(QStringLiteral("Stalled.sh"), StandInProgram::script("exit 0"),
+        UpdateSite::Delivery::Never));
     const QString marker = site.folder() + QStringLiteral("/quick-ran-") + way;
     QVERIFY(site.addInstaller(
-        QStringLiteral("Quick.sh"), UpdateSite::script("touch '" + marker.toUtf8() + "'")));
+        QStringLiteral("Quick.sh"), StandInProgram::script("touch '" + marker.toUtf8() + "'")));
     const auto address = [this](const QString& name) {
         return launcher->getApplInfo()->getUrl(
             QStringLiteral("editor_installer_web"), UpdateSite::installerPath(name));

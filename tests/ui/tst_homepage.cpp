@@ -6,6 +6,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "ui/ApplLaunchWidget.h"
 #include "ui/HomeWidget.h"
@@ -99,9 +100,10 @@ private slots:
 private:
     ProcessLauncher* launcher() const { return testLauncher(); }
     ApplInfo* applInfo() const { return testLauncher()->getApplInfo(); }
-    // A stand-in editor: appends "launch" and then each argument, one per line, to its output.
+    // A stand-in editor (a recording StandInProgram) in the editors' folder.
     QString writeEditor(const QString& name, bool executable = true) const;
     QString editorPath(const QString& name) const { return editorsDir.filePath(name); }
+    // "launch" and then each argument, one per line, for every start of the stand-in.
     QString editorOutput(const QString& name) const;
     bool installEditors(const QList<RegistryProduct>& editors) const;
     RegistryProduct editor(const QString& version, const QString& path,
@@ -143,20 +145,6 @@ const QByteArray UpdateDocument
       "\"web_versions\": []}}";
 const QString NoEditorText = QStringLiteral(
     "Installed editor does not exist.\nPlease install any editor using Application Management.");
-
-// The processes that still run a stand-in editor. An editor that has been started has already
-// executed its script, so once none runs, every start has written its output.
-int runningScripts(const QString& script)
-{
-    int running = 0;
-    const QByteArray wanted = QFile::encodeName(script);
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(wanted))
-            ++running;
-    }
-    return running;
-}
 
 QString labelText(const QWidget* widget, const char* name)
 {
@@ -200,22 +188,20 @@ void TestHomePage::cleanup()
 
 QString TestHomePage::writeEditor(const QString& name, bool executable) const
 {
-    const QString path = editorPath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\n{ echo launch; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
-               ">> \"$0.out\"\n");
-    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner;
-    file.setPermissions(executable ? readable | QFile::ExeOwner : readable);
-    return path;
+    return StandInProgram(editorPath(name)).write(executable);
 }
 
 QString TestHomePage::editorOutput(const QString& name) const
 {
-    const QString script = editorPath(name);
-    [&] { QTRY_COMPARE(runningScripts(script), 0); }();
-    return QString::fromUtf8(TestFiles::read(script + QStringLiteral(".out")));
+    const StandInProgram editor(editorPath(name));
+    [&] { QVERIFY(editor.waitUntilNoneRuns()); }();
+    QString output;
+    for (const QStringList& arguments : editor.runs()) {
+        output += QStringLiteral("launch\n");
+        for (const QString& argument : arguments)
+            output += argument + QLatin1Char('\n');
+    }
+    return output;
 }
 
 bool TestHomePage::installEditors(const QList<RegistryProduct>& editors) const

@@ -3,6 +3,7 @@
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/UpdateSite.h"
 #include "ui/LauncherUpdateWidget.h"
@@ -93,7 +94,7 @@ void TestLauncherUpdate::initTestCase()
     marker = site.folder() + QStringLiteral("/launcher-installer-ran");
     // Started without waiting: it outlives the program that started it.
     QVERIFY(site.addInstaller(
-        NewLauncher, UpdateSite::script("sleep 0.5\ntouch '" + marker.toUtf8() + "'")));
+        NewLauncher, StandInProgram::script("sleep 0.5\ntouch '" + marker.toUtf8() + "'")));
     site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), NewLauncher),
         UpdateSite::editor(QStringLiteral("1.2.03"), QStringLiteral("ZarmotEditor_1.2.03.sh")) });
     QVERIFY(registry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
@@ -165,8 +166,8 @@ void TestLauncherUpdate::declinedQuestionStartsNothing()
 
 void TestLauncherUpdate::cancelledDownloadReturnsToWindow()
 {
-    QVERIFY(site.addInstaller(
-        QStringLiteral("Stalled.sh"), UpdateSite::script("exit 0"), UpdateSite::Delivery::Never));
+    QVERIFY(site.addInstaller(QStringLiteral("Stalled.sh"), StandInProgram::script("exit 0"),
+        UpdateSite::Delivery::Never));
     site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), QStringLiteral("Stalled.sh")) });
     launcher->refreshUpdateInfo();
     LauncherUpdateWidget window;
