@@ -5,6 +5,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/SigningKeys.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,8 +74,6 @@ private:
     // "whole", "dropped" (the connection closes a third of the way into the body), "redirected"
     // (302, with a note for a body) or "missing".
     void serveAs(const QString& path, const QByteArray& body, const QString& kind);
-    QByteArray sign(const QByteArray& data, const QString& key);
-    bool openssl(const QStringList& arguments);
     QString downloads() const;
     QString downloaded(const QString& fileName) const;
     QStringList downloadedFiles() const;
@@ -83,7 +81,7 @@ private:
     QByteArray installer(const QString& marker) const;
 
     static const QString Publisher;
-    QTemporaryDir keys;
+    SigningKeys keys;
     QScopedPointer<QTemporaryDir> work;
     LocalHttpServer server;
     QString logPath;
@@ -118,12 +116,9 @@ QByteArray patterned(int size)
 void TestDownloads::initTestCase()
 {
     QVERIFY(keys.isValid());
-    for (const QString& name : { Publisher, QStringLiteral("stranger") }) {
-        QVERIFY(openssl({ "genpkey", "-algorithm", "ed25519", "-out", keys.filePath(name) }));
-    }
-    const QString trusted = keys.filePath(QStringLiteral("trusted-keys.pem"));
-    QVERIFY(openssl({ "pkey", "-in", keys.filePath(Publisher), "-pubout", "-out", trusted }));
-    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(trusted));
+    for (const QString& name : { Publisher, QStringLiteral("stranger") })
+        QVERIFY(keys.add(name));
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keys.publicKey(Publisher)));
     QVERIFY(server.start());
     // Where the application object logs; a test may move the home afterwards.
     logPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -166,7 +161,8 @@ TestDownloads::Outcome TestDownloads::download(
 void TestDownloads::publish(const QString& path, const QByteArray& body, const QString& key)
 {
     server.serve(path, 200, body, "application/octet-stream");
-    server.serve(path + QStringLiteral(".sig"), 200, sign(body, key), "application/octet-stream");
+    server.serve(
+        path + QStringLiteral(".sig"), 200, keys.sign(key, body), "application/octet-stream");
 }
 
 void TestDownloads::serveAs(const QString& path, const QByteArray& body, const QString& kind)
@@ -177,29 +173,6 @@ void TestDownloads::serveAs(const QString& path, const QByteArray& body, const Q
         server.serveDropped(path, body, body.size() / 3);
     else if (kind == QStringLiteral("redirected"))
         server.serve(path, 302, "Moved to the mirror");
-}
-
-QByteArray TestDownloads::sign(const QByteArray& data, const QString& key)
-{
-    const QString input = work->filePath(QStringLiteral("to-sign"));
-    const QString output = input + QStringLiteral(".sig");
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return QByteArray();
-    file.close();
-    if (!openssl({ "pkeyutl", "-sign", "-rawin", "-inkey", keys.filePath(key), "-in", input, "-out",
-            output }))
-        return QByteArray();
-    return TestFiles::read(output);
-}
-
-bool TestDownloads::openssl(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("openssl"), arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
 }
 
 QString TestDownloads::downloads() const
@@ -265,7 +238,7 @@ void TestDownloads::downloadsInstallerAndSignature()
     const QByteArray body = patterned(size);
     // The openssl command line cannot sign empty input; the download does not check the
     // signature, so an empty one stands in.
-    const QByteArray signature = body.isEmpty() ? QByteArray() : sign(body, Publisher);
+    const QByteArray signature = body.isEmpty() ? QByteArray() : keys.sign(Publisher, body);
     server.serve(servedPath, 200, body);
     server.serve(servedPath + QStringLiteral(".sig"), 200, signature);
     QVERIFY(!QFileInfo::exists(downloads()));
@@ -296,7 +269,7 @@ void TestDownloads::reportsProgressInOrderBeforeCompletion()
     const QByteArray body = patterned(size);
     // Slow enough for several of the network layer's reports, which come at most every 100 ms.
     server.serveSlowly(SetupPath, body, 64 * 1024, 10);
-    server.serve(SignaturePath, 200, sign(body, Publisher));
+    server.serve(SignaturePath, 200, keys.sign(Publisher, body));
     ApplUpdater updater(testLauncher());
     QList<QPair<qint64, qint64>> reports;
     int reportsBeforeEnd = -1;
@@ -356,7 +329,7 @@ void TestDownloads::failedTransferLeavesNoFile()
     QFETCH(QString, failedPath);
     const QByteArray body = patterned(3 * 1024 * 1024);
     serveAs(SetupPath, body, installerKind);
-    serveAs(SignaturePath, sign(body, Publisher), signatureKind);
+    serveAs(SignaturePath, keys.sign(Publisher, body), signatureKind);
     ApplUpdater updater(testLauncher());
     // Qt ends some dropped transfers without an error, short of the announced length; a few
     // tries meet that case too.
@@ -399,7 +372,7 @@ void TestDownloads::cancelDuringTransferLeavesNoFile()
     } else {
         // Long enough that the cancel comes while the body still flows.
         server.serveSlowly(SetupPath, body, 16 * 1024, 20);
-        server.serve(SignaturePath, 200, sign(body, Publisher));
+        server.serve(SignaturePath, 200, keys.sign(Publisher, body));
     }
     ApplUpdater updater(testLauncher());
     QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
@@ -501,7 +474,7 @@ void TestDownloads::replacesExistingFile()
     QVERIFY(outcome.finished);
     QVERIFY(outcome.success);
     QCOMPARE(TestFiles::read(path), body);
-    QCOMPARE(TestFiles::read(path + QStringLiteral(".sig")), sign(body, Publisher));
+    QCOMPARE(TestFiles::read(path + QStringLiteral(".sig")), keys.sign(Publisher, body));
     QCOMPARE(TestFiles::permissionBits(path), Plain);
 }
 
@@ -679,7 +652,7 @@ void TestDownloads::startsOnlyVerifiedInstaller()
     QFETCH(QString, failedCheck);
     const QString marker = work->filePath(QStringLiteral("installed.txt"));
     const QByteArray script = installer(marker);
-    const QByteArray signature = sign(script, flaw == "stranger" ? flaw : Publisher);
+    const QByteArray signature = keys.sign(flaw == "stranger" ? flaw : Publisher, script);
     server.serve(SetupPath, 200, flaw == "changed" ? script + "echo more\n" : script);
     server.serve(SignaturePath, 200, flaw == "truncated" ? signature.left(40) : signature);
     ApplUpdater updater(testLauncher());

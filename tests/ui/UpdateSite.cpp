@@ -10,11 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
-const QString Trusted = QStringLiteral("publisher.pem");
-const QString Untrusted = QStringLiteral("stranger.pem");
+const QString Trusted = QStringLiteral("publisher");
+const QString Untrusted = QStringLiteral("stranger");
 
 } // namespace
 
@@ -22,12 +21,10 @@ UpdateSite::UpdateSite() = default;
 
 bool UpdateSite::start()
 {
-    const QString trustedKeys = dir.filePath(QStringLiteral("trusted-keys.pem"));
-    if (!dir.isValid() || !httpServer.start() || !makeKey(dir.filePath(Trusted), trustedKeys)
-        || !makeKey(dir.filePath(Untrusted), dir.filePath(QStringLiteral("stranger-public.pem"))))
+    if (!dir.isValid() || !httpServer.start() || !keys.add(Trusted) || !keys.add(Untrusted))
         return false;
     qputenv("ZARMOT_UPDATE_HOST", httpServer.hostAndPort().toUtf8());
-    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(trustedKeys));
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keys.publicKey(Trusted)));
     return true;
 }
 
@@ -56,14 +53,12 @@ bool UpdateSite::addInstaller(
     const QString& fileName, const QByteArray& script, Delivery delivery, Signature signature)
 {
     const QString file = dir.filePath(fileName);
-    const QString key = dir.filePath(signature == Signature::Trusted ? Trusted : Untrusted);
-    if (!TestFiles::write(file, script) || !sign(key, file))
-        return false;
-    QFile signatureFile(file + QStringLiteral(".sig"));
-    if (!signatureFile.open(QIODevice::ReadOnly))
+    const QString key = signature == Signature::Trusted ? Trusted : Untrusted;
+    if (!TestFiles::write(file, script) || !keys.signFile(key, file))
         return false;
     const QString path = installerPath(fileName);
-    httpServer.serve(path + QStringLiteral(".sig"), 200, signatureFile.readAll());
+    httpServer.serve(
+        path + QStringLiteral(".sig"), 200, TestFiles::read(file + QStringLiteral(".sig")));
     switch (delivery) {
     case Delivery::AtOnce:
         httpServer.serve(path, 200, script);
@@ -110,26 +105,4 @@ QByteArray UpdateSite::unregistering(const QString& iniPath, const QString& subk
     const QByteArray group = StandInProgram::quoted(QLatin1Char('[') + subkey + QLatin1Char(']'));
     return "awk -v group=" + group + " '/^\\[/ { skip = ($0 == group) } !skip' " + ini + " > " + ini
         + ".new && mv " + ini + ".new " + ini;
-}
-
-bool UpdateSite::makeKey(const QString& keyPath, const QString& publicPath) const
-{
-    if (QProcess::execute(QStringLiteral("openssl"),
-            { QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"),
-                QStringLiteral("-out"), keyPath })
-        != 0)
-        return false;
-    return QProcess::execute(QStringLiteral("openssl"),
-               { QStringLiteral("pkey"), QStringLiteral("-in"), keyPath, QStringLiteral("-pubout"),
-                   QStringLiteral("-out"), publicPath })
-        == 0;
-}
-
-bool UpdateSite::sign(const QString& keyPath, const QString& file) const
-{
-    return QProcess::execute(QStringLiteral("openssl"),
-               { QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
-                   QStringLiteral("-inkey"), keyPath, QStringLiteral("-in"), file,
-                   QStringLiteral("-out"), file + QStringLiteral(".sig") })
-        == 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/SigningKeys.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,9 +11,9 @@
 struct RegistryProduct;
 
 // A local update site for the page, dialog and window tests: the update document and the signed
-// installers on a LocalHttpServer, and the publisher's key pair, made at run time with the
-// openssl command line. start() points ZARMOT_UPDATE_HOST and ZARMOT_TRUSTED_KEYS at the site,
-// so call it before ProcessLauncher::initialize.
+// installers on a LocalHttpServer, and the publisher's key pair (SigningKeys). start() points
+// ZARMOT_UPDATE_HOST and ZARMOT_TRUSTED_KEYS at the site, so call it before
+// ProcessLauncher::initialize.
 //
 //     QVERIFY(site.start());
 //     QVERIFY(site.addInstaller("ZarmotEditor_1.3.00.sh", StandInProgram::script("exit 0")));
@@ -58,9 +59,7 @@ public:
     static QByteArray unregistering(const QString& iniPath, const QString& subkey);
 
 private:
-    bool makeKey(const QString& keyPath, const QString& publicPath) const;
-    bool sign(const QString& keyPath, const QString& file) const;
-
     QTemporaryDir dir;
     LocalHttpServer httpServer;
+    SigningKeys keys;
 };
