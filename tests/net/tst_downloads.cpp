@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,15 +76,14 @@ private:
     QString downloads() const;
     QString downloaded(const QString& fileName) const;
     QStringList downloadedFiles() const;
-    QString newLog() const;
     QByteArray installer(const QString& marker) const;
 
     static const QString Publisher;
     SigningKeys keys;
     QScopedPointer<QTemporaryDir> work;
     LocalHttpServer server;
-    QString logPath;
-    qint64 logStart = 0;
+    // What the application object logged since the test function began.
+    LauncherLog log;
 };
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestDownloads)
@@ -120,10 +118,6 @@ void TestDownloads::initTestCase()
         QVERIFY(keys.add(name));
     qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keys.publicKey(Publisher)));
     QVERIFY(server.start());
-    // Where the application object logs; a test may move the home afterwards.
-    logPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Pelmar/ZarmotLauncher/") + QCoreApplication::applicationName()
-        + QStringLiteral(".log");
 }
 
 void TestDownloads::init()
@@ -132,7 +126,7 @@ void TestDownloads::init()
     QVERIFY(work->isValid());
     server.clearRoutes();
     server.clearRequests();
-    logStart = QFileInfo(logPath).size();
+    log = LauncherLog();
 }
 
 void TestDownloads::cleanup()
@@ -188,17 +182,6 @@ QString TestDownloads::downloaded(const QString& fileName) const
 QStringList TestDownloads::downloadedFiles() const
 {
     return QDir(downloads()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// What the log gained since the test began.
-QString TestDownloads::newLog() const
-{
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(logStart))
-        return QString();
-    const QByteArray text = file.readAll();
-    // Sized, so that a NUL in a logged file name does not end the text.
-    return QString::fromUtf8(text.constData(), text.size());
 }
 
 // A stand-in installer that leaves a marker file when it runs.
@@ -257,10 +240,10 @@ void TestDownloads::downloadsInstallerAndSignature()
     QCOMPARE(downloadedFiles(), QStringList({ fileName, fileName + QStringLiteral(".sig") }));
     QCOMPARE(server.requestCount(servedPath), 1);
     QCOMPARE(server.lastRequestLine(), signatureRequest);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + success));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + success));
     // The download has ended: nothing is left to cancel.
     updater.cancelDownload();
-    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(log.newText().contains(NotRunning));
 }
 
 void TestDownloads::reportsProgressInOrderBeforeCompletion()
@@ -349,9 +332,10 @@ void TestDownloads::failedTransferLeavesNoFile()
             QCOMPARE(outcome.text, transferring + QStringLiteral("302 Found"));
         QCOMPARE(updater.errorMessage, outcome.text);
         QCOMPARE(downloadedFiles(), QStringList());
-        QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::replyFinished: ") + outcome.text));
+        QVERIFY(
+            log.newText().contains(QStringLiteral("ApplUpdater::replyFinished: ") + outcome.text));
         updater.cancelDownload();
-        QVERIFY(newLog().contains(NotRunning));
+        QVERIFY(log.newText().contains(NotRunning));
     }
 }
 
@@ -386,7 +370,7 @@ void TestDownloads::cancelDuringTransferLeavesNoFile()
     updater.cancelDownload();
     const QString canceled = QStringLiteral("Download canceled: %1").arg(downloaded(Setup));
     QCOMPARE(updater.message, canceled);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::cancelDownload: ") + canceled));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::cancelDownload: ") + canceled));
     QVERIFY(!finished.wait(500));
     QCOMPARE(downloadedFiles(), QStringList());
     if (!duringSignature)
@@ -444,7 +428,7 @@ void TestDownloads::cancelWithNothingRunning()
 {
     ApplUpdater updater(testLauncher());
     updater.cancelDownload();
-    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(log.newText().contains(NotRunning));
     QVERIFY(updater.message.isEmpty());
 }
 
@@ -518,7 +502,7 @@ void TestDownloads::unwritableDownloadFails()
     const QString failure = QStringLiteral("Failed to download: ") + writerText.arg(path);
     QCOMPARE(outcome.text, failure);
     QCOMPARE(updater.errorMessage, failure);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + failure));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + failure));
     QCOMPARE(server.requestCount(SignaturePath), 0);
     if (folderIsFile) {
         QVERIFY(QFileInfo(downloads()).isFile());
@@ -527,7 +511,7 @@ void TestDownloads::unwritableDownloadFails()
         QCOMPARE(TestFiles::read(path), old);
     }
     updater.cancelDownload();
-    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(log.newText().contains(NotRunning));
 }
 
 void TestDownloads::refusesHostileFileNames_data()
@@ -558,14 +542,14 @@ void TestDownloads::refusesHostileFileNames()
         = QStringLiteral("Download refused: the file name is not a plain file name: %1")
               .arg(fileName);
     QCOMPARE(updater.errorMessage, refusal);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::startDownload: ") + refusal));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::startDownload: ") + refusal));
     QVERIFY(!finished.wait(300));
     QCOMPARE(server.lastRequestLine(), QByteArray());
     QVERIFY(!QFileInfo::exists(downloads()));
     QCOMPARE(QDir::home().entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/x.sh")));
     updater.cancelDownload();
-    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(log.newText().contains(NotRunning));
 }
 
 void TestDownloads::newDownloadGivesUpRunningOne()
@@ -668,14 +652,15 @@ void TestDownloads::startsOnlyVerifiedInstaller()
         QCOMPARE(TestFiles::permissionBits(path), Executable);
         const QString started = QStringLiteral("ApplUpdater::openExecutableFile: %1").arg(path);
         QCOMPARE(updater.message, started);
-        QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + started));
+        QVERIFY(
+            log.newText().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + started));
         return;
     }
     QVERIFY(!opened);
     const QString refusal = QStringLiteral("Signature check failed for %1: %2")
                                 .arg(path, failedCheck.replace(QStringLiteral("%1"), path));
     QCOMPARE(updater.errorMessage, refusal);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + refusal));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + refusal));
     QVERIFY(!QFileInfo::exists(marker));
     QCOMPARE(downloadedFiles(), QStringList());
 }
@@ -694,7 +679,7 @@ void TestDownloads::refusesInstallerWithoutDownload()
     QVERIFY(!opened);
     const QString missing = QStringLiteral("File not found: ");
     QCOMPARE(updater.errorMessage, missing);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + missing));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + missing));
     QVERIFY(stray.exists());
 }
 
@@ -705,7 +690,7 @@ void TestDownloads::missingProgramIsNotStarted()
     QVERIFY(!updater.openUninstallerFile(path, true));
     const QString missing = QStringLiteral("File not found: %1").arg(path);
     QCOMPARE(updater.errorMessage, missing);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openUninstallerFile: ") + missing));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::openUninstallerFile: ") + missing));
     QVERIFY(!updater.openExecutableFile(path, false));
     QCOMPARE(updater.errorMessage, missing);
 }
@@ -749,7 +734,7 @@ void TestDownloads::reportsFailedEnd()
     ApplUpdater updater(testLauncher());
     QVERIFY(!updater.openUninstallerFile(path, true));
     QCOMPARE(updater.errorMessage, failure.arg(path));
-    QVERIFY(newLog().contains(
+    QVERIFY(log.newText().contains(
         QStringLiteral("ApplUpdater::openUninstallerFile: ") + failure.arg(path)));
 }
 
@@ -800,7 +785,7 @@ void TestDownloads::uninstallerRemovesItsRegistryGroup()
     const QList<EditorInfo> left = registry.getInstalledVersionList(QStringLiteral("editor"));
     QCOMPARE(left.size(), 1);
     QCOMPARE(left.first().getVersion(), kept.appVersion);
-    QVERIFY(newLog().contains(
+    QVERIFY(log.newText().contains(
         QStringLiteral("ApplUpdater::openUninstallerFile: ApplUpdater::openExecutableFile: ")
         + removed.uninstallString));
 }

@@ -62,14 +62,6 @@ bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray&
     return EditorLaunch::setLocale(*launcher, QStringLiteral("en_US"));
 }
 
-QString logText()
-{
-    const QString path
-        = QStringLiteral("%1/%2.log")
-              .arg(application()->getLauncherDataFolder(), QCoreApplication::applicationName());
-    return QString::fromUtf8(TestFiles::read(path));
-}
-
 QByteArray stateFileText()
 {
     return TestFiles::read(application()->getStateFolder() + QStringLiteral("/ZarmotManager.json"));

@@ -26,8 +26,6 @@ QByteArray updateDocument(const QString& newsVersion, const QString& newsUrl,
 // The launcher entry written is RegistryFixture::launcher(launcherVersion).
 bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray& document,
     const QString& launcherVersion = QStringLiteral("0.3.7"));
-// The whole log of the application object so far.
-QString logText();
 // The state file as it is on disk.
 QByteArray stateFileText();
 } // namespace LauncherStart

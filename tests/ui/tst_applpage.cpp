@@ -265,7 +265,7 @@ void TestApplPage::showsReleasesAndNoticesBadge()
     for (const QString& version : installedVersions)
         QVERIFY(registry.add(installed(version)));
     QSignalSpy noticed(launcher->getScreenInfo(), &ScreenInfo::signalUptodateVersionNoticed);
-    const int logMark = probe->logLines().size();
+    const LauncherLog log;
     applyDocument(offers(offered));
 
     QCOMPARE(noticed.count(), 1);
@@ -290,8 +290,7 @@ void TestApplPage::showsReleasesAndNoticesBadge()
     }
     QCOMPARE(probe->installListTexts(), installable);
     QCOMPARE(probe->installButton()->isEnabled(), !installable.isEmpty());
-    const QStringList found
-        = probe->logLines().mid(logMark).filter(QStringLiteral("Update version found"));
+    const QStringList found = log.newLines().filter(QStringLiteral("Update version found"));
     QCOMPARE(found.size(), updateLog.isEmpty() ? 0 : 1);
     if (!updateLog.isEmpty())
         QVERIFY(found.first().endsWith(
@@ -401,7 +400,7 @@ void TestApplPage::updatesToPatchRelease()
         .then(ModalDriver::when(
             "UpdateHistoryWidget", [&](QWidget* dialog) { historyTitle = dialog->windowTitle(); }))
         .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("executeButton")));
-    const int logMark = probe->logLines().size();
+    const LauncherLog log;
 
     QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
 
@@ -413,7 +412,7 @@ void TestApplPage::updatesToPatchRelease()
             QStringLiteral(
                 "Confirm: Are you finished to update Zarmot Editor 1.2 ver 1.2.05 ?") }));
     const QString uninstaller = installed(QStringLiteral("1.2.03")).uninstallString;
-    QCOMPARE(probe->logLines().mid(logMark).filter(QStringLiteral("PackageManager::updateEditor")),
+    QCOMPARE(log.newLines().filter(QStringLiteral("PackageManager::updateEditor")),
         QStringList {
             QStringLiteral(
                 "PackageManager::updateEditor: Zarmot Editor 1.2 ver 1.2.03 uninstaller_path: ")
@@ -685,7 +684,7 @@ void TestApplPage::everyWayOfClosingDownloadCancels()
         return launcher->getApplInfo()->getUrl(
             QStringLiteral("editor_installer_web"), UpdateSite::installerPath(name));
     };
-    const int logMark = probe->logLines().size();
+    const LauncherLog log;
     site.server().clearRequests();
 
     ModalDriver driver;
@@ -709,7 +708,7 @@ void TestApplPage::everyWayOfClosingDownloadCancels()
             site.server().requestCount(UpdateSite::installerPath(QStringLiteral("Stalled.sh"))), 1);
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     }
-    const QStringList lines = probe->logLines().mid(logMark);
+    const QStringList lines = log.newLines();
     QCOMPARE(
         lines.filter(QStringLiteral("ApplUpdater::cancelDownload: Download canceled:")).size(), 1);
     QCOMPARE(lines.filter(QStringLiteral("DownloadDialog::")).filter(QStringLiteral("()")),

@@ -123,7 +123,6 @@ private:
     QStandardItem* card(int row) const;
     QStringList cardPaths() const;
     QList<HistoryInfo> savedHistories() const;
-    QString logText() const;
     static void doubleClick(QWidget* widget, const QPoint& pos = QPoint());
     void doubleClickCard(int row) const;
 
@@ -302,12 +301,6 @@ QList<HistoryInfo> TestHomePage::savedHistories() const
     ApplInfo saved(launcher()->getStateFolder() + QStringLiteral("/ZarmotManager.json"), false);
     saved.loadFile();
     return saved.getHistoryInfoList();
-}
-
-QString TestHomePage::logText() const
-{
-    return QString::fromUtf8(TestFiles::read(launcher()->getLauncherDataFolder() + QLatin1Char('/')
-        + QCoreApplication::applicationName() + QStringLiteral(".log")));
 }
 
 // What a window system delivers for a double-click: press, release, double-click, release.
@@ -522,9 +515,9 @@ void TestHomePage::gridShowsNewestHundredOfSelectedType()
     }
     const QString logLine
         = QStringLiteral("RecentUsedWidget::setFileDesc: Histories will be displayed 100 of 150\n");
-    const int logged = logText().count(logLine);
+    const LauncherLog log;
     showPage();
-    QCOMPARE(logText().count(logLine), logged + 1);
+    QCOMPARE(log.newText().count(logLine), 1);
     QCOMPARE(grid()->model()->rowCount(), 100);
     QCOMPARE(card(0)->toolTip(), projectPath("p149.zrm"));
     QCOMPARE(card(99)->toolTip(), projectPath("p50.zrm"));
@@ -679,7 +672,7 @@ void TestHomePage::missingEditorWarns()
     const QString project = writeProject(QStringLiteral("scene.zrm"));
     addHistory(QStringLiteral("1.4.00"), project);
     showPage();
-    const int logged = logText().count(logLine);
+    const LauncherLog log;
     MessageBoxAnswerer answerer;
     doubleClickCard(0);
     QCOMPARE(answerer.count(), 1);
@@ -687,7 +680,7 @@ void TestHomePage::missingEditorWarns()
     QCOMPARE(answerer.last().text,
         QStringLiteral("Application does not exist: 1.4.00\n(May be uninstalled)\n\nPlease "
                        "install the editor of the displayed version again."));
-    QCOMPARE(logText().count(logLine), logged + 1);
+    QCOMPARE(log.newText().count(logLine), 1);
     QCOMPARE(cardPaths(), QStringList({ project }));
     QCOMPARE(savedHistories().size(), 1);
 }

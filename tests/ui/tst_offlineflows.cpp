@@ -95,7 +95,7 @@ void TestOfflineFlows::flowStopsWithoutNetwork()
     const auto noDialog = [](QWidget* top) {
         return top && (top->inherits("UpdateHistoryWidget") || top->inherits("DownloadDialog"));
     };
-    const int logMark = PageProbe::logLines().size();
+    const LauncherLog log;
     if (install) {
         driver.then(noDialog);
         QVERIFY(probe->chooseToInstall(QStringLiteral("1.3.00")));
@@ -110,7 +110,7 @@ void TestOfflineFlows::flowStopsWithoutNetwork()
     QCOMPARE(answerer.last().title, QStringLiteral("error"));
     QCOMPARE(answerer.last().icon, QMessageBox::Critical);
     QCOMPARE(answerer.last().text, text);
-    QVERIFY(PageProbe::logLines().mid(logMark).contains(logLine));
+    QVERIFY(log.newLines().contains(logLine));
     QCOMPARE(site.server().requestCount(
                  UpdateSite::installerPath(QStringLiteral("ZarmotEditor_1.3.00.sh"))),
         0);

@@ -57,7 +57,7 @@ private:
     bool storedAllowAllVersions() const;
     QString storedLocale() const;
     bool applyEnabled() const;
-    int saveLinesSince(int logPosition) const;
+    static int saveLines(const LauncherLog& log);
 
     LocalHttpServer server;
     // Stands in for the main window, whose style sheet the dialog inherits.
@@ -140,11 +140,10 @@ bool TestPreferenceDialog::applyEnabled() const
     return application;
 }
 
-int TestPreferenceDialog::saveLinesSince(int logPosition) const
+int TestPreferenceDialog::saveLines(const LauncherLog& log)
 {
-    return LauncherStart::logText()
-        .mid(logPosition)
-        .count(QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: "));
+    return log.newText().count(
+        QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: "));
 }
 
 void TestPreferenceDialog::opensWithCurrentSettingsAndNoPendingChange_data()
@@ -216,12 +215,12 @@ void TestPreferenceDialog::applyStoresBothSettings()
     QTest::mouseClick(child<QCheckBox>("checkBoxAllowAllVersions"), Qt::LeftButton);
     child<QComboBox>("comboLanguage")->setCurrentIndex(1);
     QCOMPARE(storedLocale(), QStringLiteral("en_US"));
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     click(applyButton.toLatin1().constData());
     QVERIFY(storedAllowAllVersions());
     QCOMPARE(storedLocale(), QStringLiteral("ja_JP"));
     // Each of the two settings saves the state file.
-    QCOMPARE(saveLinesSince(logStart), 2);
+    QCOMPARE(saveLines(log), 2);
     QVERIFY(!applyEnabled());
     QVERIFY(dialog->isVisible());
 }
@@ -280,12 +279,12 @@ void TestPreferenceDialog::okWithoutPendingChangeClosesAtOnce()
 {
     QFETCH(QString, okButton);
     MessageBoxAnswerer answerer(QMessageBox::Yes);
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     click(okButton.toLatin1().constData());
     QCOMPARE(answerer.count(), 0);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(saveLinesSince(logStart), 0);
+    QCOMPARE(saveLines(log), 0);
 }
 
 void TestPreferenceDialog::okWithPendingChangeAsks_data()
@@ -343,7 +342,7 @@ void TestPreferenceDialog::cancelAndCloseStoreNothing()
     }
     QTest::mouseClick(checkBox, Qt::LeftButton);
     languages->setCurrentIndex(1);
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     MessageBoxAnswerer answerer(QMessageBox::Yes);
     if (cancelButton.isEmpty())
         dialog->close();
@@ -352,7 +351,7 @@ void TestPreferenceDialog::cancelAndCloseStoreNothing()
     QCOMPARE(answerer.count(), 0);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QCOMPARE(saveLinesSince(logStart), 0);
+    QCOMPARE(saveLines(log), 0);
     QCOMPARE(storedAllowAllVersions(), appliedBefore);
     QCOMPARE(storedLocale(), QStringLiteral("en_US"));
 }
