@@ -96,7 +96,6 @@ private:
     QString projectPath(const QString& fileName) const;
     bool writeProject(const QString& path, ProjectKind kind, const QString& recorded) const;
 
-    QString statePath() const;
     QString lockPath() const;
     QString logText() const;
     QJsonArray histories() const;
@@ -123,14 +122,6 @@ const QByteArray JsonType = "application/json";
 QString exited(int code)
 {
     return QStringLiteral("exit code %1").arg(code);
-}
-
-QJsonObject readSections(const QString& path)
-{
-    return QJsonDocument::fromJson(TestFiles::read(path))
-        .object()
-        .value(QStringLiteral("1.0.0"))
-        .toObject();
 }
 
 // What a stand-in receives for one argument: the text and an end of line.
@@ -261,7 +252,7 @@ void TestLauncherProgram::startsWithServerUp()
     QCOMPARE(storedCopy(updateUrl()), editorOnlyDocument());
     QVERIFY(logText().contains(
         QStringLiteral("ApplUpdateInfo is completely loaded from server: [%1]").arg(updateUrl())));
-    QCOMPARE(readSections(statePath())
+    QCOMPARE(home->stateSections()
                  .value(QStringLiteral("launcher"))
                  .toObject()
                  .value(QStringLiteral("version"))
@@ -334,13 +325,13 @@ void TestLauncherProgram::repairsStateFile()
 
     if (!state.isNull()) {
         QVERIFY(QDir().mkpath(home->launcherFolder()));
-        QVERIFY(TestFiles::write(statePath(), state));
+        QVERIFY(TestFiles::write(home->stateFile(), state));
     }
     QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
     QVERIFY(logText().contains(
         QStringLiteral("ProcessLauncher::readApplInfo: ApplInfo file created: %1")
-            .arg(statePath())));
-    const QJsonObject sections = readSections(statePath());
+            .arg(home->stateFile())));
+    const QJsonObject sections = home->stateSections();
     const QStringList expected { QStringLiteral("editor"), QStringLiteral("histories"),
         QStringLiteral("launcher"), QStringLiteral("locale"), QStringLiteral("pinned_version"),
         QStringLiteral("proxy_info"), QStringLiteral("selected_appl_type"),
@@ -755,7 +746,7 @@ bool TestLauncherProgram::setDefaultEditor(const QString& version) const
 {
     if (!QDir().mkpath(home->launcherFolder()))
         return false;
-    ApplInfo state(statePath(), false);
+    ApplInfo state(home->stateFile(), false);
     if (!state.createFile())
         return false;
     state.selectedVersions.insert(QStringLiteral("editor"),
@@ -801,11 +792,6 @@ bool TestLauncherProgram::writeProject(
     return false;
 }
 
-QString TestLauncherProgram::statePath() const
-{
-    return home->launcherFolder() + QStringLiteral("/ZarmotManager.json");
-}
-
 QString TestLauncherProgram::lockPath() const
 {
     return home->launcherFolder() + QStringLiteral("/ZarmotManager.lock");
@@ -819,7 +805,7 @@ QString TestLauncherProgram::logText() const
 
 QJsonArray TestLauncherProgram::histories() const
 {
-    return readSections(statePath()).value(QStringLiteral("histories")).toArray();
+    return home->stateSections().value(QStringLiteral("histories")).toArray();
 }
 
 QString TestLauncherProgram::updateUrl() const
@@ -831,11 +817,10 @@ QString TestLauncherProgram::updateUrl() const
 QByteArray TestLauncherProgram::storedCopy(const QString& url) const
 {
     const QString folder = home->launcherFolder();
-    const QJsonArray entries
-        = QJsonDocument::fromJson(TestFiles::read(folder + QStringLiteral("/OfflineFiles.json")))
-              .object()
-              .value(QStringLiteral("offlinefiles"))
-              .toArray();
+    const QJsonArray entries = QJsonDocument::fromJson(TestFiles::read(home->offlineIndexFile()))
+                                   .object()
+                                   .value(QStringLiteral("offlinefiles"))
+                                   .toArray();
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
         if (entry.value(QStringLiteral("url")).toString() != url)

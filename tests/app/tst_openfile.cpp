@@ -11,10 +11,8 @@
 #include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QScopedPointer>
@@ -168,15 +166,7 @@ bool TestOpenFile::install(const QStringList& editors)
 
 QJsonArray TestOpenFile::histories() const
 {
-    QFile file(testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonArray();
-    return QJsonDocument::fromJson(file.readAll())
-        .object()
-        .value(QStringLiteral("1.0.0"))
-        .toObject()
-        .value(QStringLiteral("histories"))
-        .toArray();
+    return testHome().stateSections().value(QStringLiteral("histories")).toArray();
 }
 
 void TestOpenFile::logsEveryArgument()
@@ -336,8 +326,7 @@ void TestOpenFile::failsWhenEditorCannotStart_data()
     QTest::addColumn<QString>("executable");
     QTest::addColumn<bool>("logged");
     QTest::newRow("missing executable") << editorScript(QStringLiteral("missing")) << false;
-    QTest::newRow("not executable")
-        << testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json") << true;
+    QTest::newRow("not executable") << testHome().stateFile() << true;
 }
 
 // Run last: a failed start leaves the exit code at 1.

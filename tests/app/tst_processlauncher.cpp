@@ -81,7 +81,6 @@ private:
     void serve(const QStringList& updates, const QStringList& webVersions);
     bool offer(const QStringList& updates, const QStringList& webVersions = QStringList());
     bool performEdit(const QString& edit);
-    QJsonObject stateSections() const;
     QString updateUrl() const;
     QString webRoot() const;
 
@@ -110,21 +109,6 @@ const QString ProxyWarning = QStringLiteral(
     "display of a web page.\n\nThe corresponding proxy settings are as follows.\n* A proxy server "
     "is manually specified.\n* The proxy is specified by the IP address(not the domain "
     "name).\n\nFor details, refer to the online manual.\n");
-
-QString statePath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json");
-}
-
-QString cataloguePath()
-{
-    return testHome().makerFolder() + QStringLiteral("/ZarmotApplications.json");
-}
-
-QString indexPath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/OfflineFiles.json");
-}
 
 QString copyPath(int serialNo)
 {
@@ -207,7 +191,7 @@ void TestProcessLauncher::initTestCase()
     const QJsonObject sections { { QStringLiteral("locale"), QStringLiteral("ja_JP") },
         { QStringLiteral("histories"), QJsonArray { old.toJson() } } };
     originalState = QJsonDocument(QJsonObject { { QStringLiteral("1.0.0"), sections } }).toJson();
-    QVERIFY(TestFiles::write(statePath(), originalState));
+    QVERIFY(TestFiles::write(testHome().stateFile(), originalState));
 
     const LauncherLog log;
     const MessageBoxAnswerer answerer;
@@ -256,14 +240,6 @@ bool TestProcessLauncher::offer(const QStringList& updates, const QStringList& w
     return testLauncher()->prepareApplUpdater();
 }
 
-QJsonObject TestProcessLauncher::stateSections() const
-{
-    return QJsonDocument::fromJson(TestFiles::read(statePath()))
-        .object()
-        .value(QStringLiteral("1.0.0"))
-        .toObject();
-}
-
 QString TestProcessLauncher::webRoot() const
 {
     return QStringLiteral("http://") + server.hostAndPort();
@@ -277,25 +253,30 @@ QString TestProcessLauncher::updateUrl() const
 void TestProcessLauncher::startsUpInStages()
 {
     QStringList expected {
-        QStringLiteral("ProcessLauncher::readApplInfo: ApplInfo file created: %1").arg(statePath()),
-        QStringLiteral("ProcessLauncher::initialize: ApplInfo file loaded: %1").arg(statePath()),
+        QStringLiteral("ProcessLauncher::readApplInfo: ApplInfo file created: %1")
+            .arg(testHome().stateFile()),
+        QStringLiteral("ProcessLauncher::initialize: ApplInfo file loaded: %1")
+            .arg(testHome().stateFile()),
         QStringLiteral("ProcessLauncher::readRegistry: TargetSystemName=linux64, "
                        "RegistryFileName=%1")
-            .arg(cataloguePath()),
-        QStringLiteral("ProcessLauncher::initialize: Registry is read: %1").arg(cataloguePath()),
+            .arg(testHome().catalogueFile()),
+        QStringLiteral("ProcessLauncher::initialize: Registry is read: %1")
+            .arg(testHome().catalogueFile()),
         QStringLiteral("EditorLaunch::getLauncherVersion: Current launcher Version 0.3.7: "
                        "/opt/pelmar/zarmot-launcher-0.3.7/bin/zarmot-launcher"),
-        QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1").arg(statePath()),
+        QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
+            .arg(testHome().stateFile()),
         QStringLiteral("ProcessLauncher::readOfflineFileInfo: OfflineFileInfo is created: %1")
-            .arg(indexPath()),
-        QStringLiteral("ProcessLauncher::initialize: OfflineFileInfo is read: %1").arg(indexPath()),
+            .arg(testHome().offlineIndexFile()),
+        QStringLiteral("ProcessLauncher::initialize: OfflineFileInfo is read: %1")
+            .arg(testHome().offlineIndexFile()),
         QStringLiteral("ProcessLauncher::prepareApplUpdater: ApplUpdateInfo is completely loaded "
                        "from server: [%1]")
             .arg(updateUrl()),
         QStringLiteral(
             "OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: serial_no=1"),
         QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is updated: %1")
-            .arg(indexPath()),
+            .arg(testHome().offlineIndexFile()),
         QStringLiteral("ProcessLauncher::prepareApplUpdater: ApplUpdateInfo set."),
     };
     if (!translator.isEmpty())
@@ -315,7 +296,7 @@ void TestProcessLauncher::startsUpInStages()
 
 void TestProcessLauncher::repairsIncompleteStateFile()
 {
-    ApplInfo reread(statePath(), false);
+    ApplInfo reread(testHome().stateFile(), false);
     QVERIFY(reread.loadFile());
     QString locale;
     reread.getLocale(locale);
@@ -324,7 +305,7 @@ void TestProcessLauncher::repairsIncompleteStateFile()
     QCOMPARE(histories.size(), 1);
     QCOMPARE(histories.at(0).getOpenFilePath(), OldProject);
     QCOMPARE(histories.at(0).getSerialNo(), 7);
-    QCOMPARE(TestFiles::read(statePath() + QStringLiteral(".bak")), originalState);
+    QCOMPARE(TestFiles::read(testHome().stateFile() + QStringLiteral(".bak")), originalState);
 }
 
 void TestProcessLauncher::installsTranslationOnlyWhenItExists()
@@ -362,7 +343,8 @@ void TestProcessLauncher::recordsFirstLauncherEntry()
     const LauncherInfo expected(QStringLiteral("Zarmot Launcher"), QStringLiteral("0.3.7"),
         QStringLiteral("/opt/pelmar/zarmot-launcher-0.3.7/bin/zarmot-launcher"),
         QStringLiteral("/opt/pelmar/zarmot-launcher-0.3.7/uninstall.sh"));
-    QCOMPARE(stateSections().value(QStringLiteral("launcher")).toObject(), expected.toJson());
+    QCOMPARE(
+        testHome().stateSections().value(QStringLiteral("launcher")).toObject(), expected.toJson());
 }
 
 void TestProcessLauncher::storesUpdateDocumentAsOfflineCopy()
@@ -549,7 +531,7 @@ void TestProcessLauncher::appendsHistoryAndSaves()
 {
     ProcessLauncher* launcher = testLauncher();
     const QString path = QStringLiteral("/home/user/Projects/Plant 1/model.zrm");
-    const int next = highestSerialNo(stateSections()) + 1;
+    const int next = highestSerialNo(testHome().stateSections()) + 1;
     LauncherLog log;
     QVERIFY(
         launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path)));
@@ -558,8 +540,8 @@ void TestProcessLauncher::appendsHistoryAndSaves()
             QStringLiteral("ProcessLauncher::appendHistoryInfo: HistoryInfo added: serial_no=%1")
                 .arg(next),
             QStringLiteral("ProcessLauncher::appendHistoryInfo: ApplInfo file updated: %1")
-                .arg(statePath()) }));
-    QJsonArray stored = historiesOf(stateSections(), path);
+                .arg(testHome().stateFile()) }));
+    QJsonArray stored = historiesOf(testHome().stateSections(), path);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.at(0).toObject().value(QStringLiteral("serial_no")).toInt(), next);
     QCOMPARE(stored.at(0).toObject().value(QStringLiteral("version")).toString(),
@@ -570,12 +552,12 @@ void TestProcessLauncher::appendsHistoryAndSaves()
     QVERIFY(
         launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), other)));
     QVERIFY(launcher->addOpenedFileHistory(editorOf(QStringLiteral("1.2.03 release")), path));
-    stored = historiesOf(stateSections(), path);
+    stored = historiesOf(testHome().stateSections(), path);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.at(0).toObject().value(QStringLiteral("serial_no")).toInt(), next + 2);
     QCOMPARE(stored.at(0).toObject().value(QStringLiteral("version")).toString(),
         QStringLiteral("1.2.03"));
-    QCOMPARE(historiesOf(stateSections(), OldProject).size(), 1);
+    QCOMPARE(historiesOf(testHome().stateSections(), OldProject).size(), 1);
 }
 
 void TestProcessLauncher::deletesHistoryAndSaves()
@@ -585,16 +567,16 @@ void TestProcessLauncher::deletesHistoryAndSaves()
     QVERIFY(
         launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path)));
     HistoryInfo entry(Editor, Release, QStringLiteral("0.6.01"), path);
-    entry.setSerialNo(highestSerialNo(stateSections()));
+    entry.setSerialNo(highestSerialNo(testHome().stateSections()));
     LauncherLog log;
     QVERIFY(launcher->deleteHistoryInfo(entry));
-    const QString saved = QStringLiteral("ApplInfo file updated: %1").arg(statePath());
+    const QString saved = QStringLiteral("ApplInfo file updated: %1").arg(testHome().stateFile());
     QCOMPARE(log.newLines(),
         (QStringList {
             QStringLiteral("ProcessLauncher::deleteHistoryInfo: HistoryInfo deleted: serial_no=%1")
                 .arg(entry.getSerialNo()),
             QStringLiteral("ProcessLauncher::deleteHistoryInfo: ") + saved }));
-    QVERIFY(historiesOf(stateSections(), path).isEmpty());
+    QVERIFY(historiesOf(testHome().stateSections(), path).isEmpty());
 
     // An entry that is gone already: the file is saved all the same.
     log = LauncherLog();
@@ -608,7 +590,7 @@ void TestProcessLauncher::pinsAndUnpinsAndSaves()
 {
     ProcessLauncher* launcher = testLauncher();
     const EditorInfo version = editorOf(QStringLiteral("0.6.01 release"));
-    const QString saved = QStringLiteral("ApplInfo file updated: %1").arg(statePath());
+    const QString saved = QStringLiteral("ApplInfo file updated: %1").arg(testHome().stateFile());
     LauncherLog log;
     QVERIFY(launcher->addPinnedVersionInfo(version));
     QCOMPARE(log.newLines(),
@@ -617,7 +599,8 @@ void TestProcessLauncher::pinsAndUnpinsAndSaves()
                            "editor release 0.6.01"),
             QStringLiteral("ProcessLauncher::addPinnedVersionInfo: ") + saved }));
     const auto pinned = [this] {
-        return stateSections()
+        return testHome()
+            .stateSections()
             .value(QStringLiteral("pinned_version"))
             .toObject()
             .value(Editor)
@@ -636,12 +619,12 @@ void TestProcessLauncher::pinsAndUnpinsAndSaves()
 
 void TestProcessLauncher::recordsNothingForEmptyPath()
 {
-    const QByteArray before = TestFiles::read(statePath());
+    const QByteArray before = TestFiles::read(testHome().stateFile());
     const LauncherLog log;
     QVERIFY(testLauncher()->addOpenedFileHistory(
         editorOf(QStringLiteral("0.6.01 release")), QString()));
     QVERIFY(log.newLines().isEmpty());
-    QCOMPARE(TestFiles::read(statePath()), before);
+    QCOMPARE(TestFiles::read(testHome().stateFile()), before);
 }
 
 bool TestProcessLauncher::performEdit(const QString& edit)
@@ -695,11 +678,11 @@ void TestProcessLauncher::stateEditFailsWhenFileCannotBeWritten()
     QFETCH(QString, edit);
     QFETCH(QString, prefix);
     // A folder in the file's place: no user, root included, can replace it by a file.
-    QVERIFY(QFile::remove(statePath()));
-    QVERIFY(QDir().mkdir(statePath()));
+    QVERIFY(QFile::remove(testHome().stateFile()));
+    QVERIFY(QDir().mkdir(testHome().stateFile()));
     const LauncherLog log;
     const bool saved = performEdit(edit);
-    QVERIFY(QDir().rmdir(statePath()));
+    QVERIFY(QDir().rmdir(testHome().stateFile()));
     QVERIFY(testLauncher()->saveApplInfo());
 
     QVERIFY(!saved);
@@ -707,21 +690,21 @@ void TestProcessLauncher::stateEditFailsWhenFileCannotBeWritten()
     QCOMPARE(log.newLines().last(),
         prefix
             + QStringLiteral("Failed to update ApplInfo file: Failed to open new file: %1")
-                  .arg(statePath()));
+                  .arg(testHome().stateFile()));
 }
 
 void TestProcessLauncher::failedSaveKeepsEditInMemory()
 {
     ProcessLauncher* launcher = testLauncher();
     const QString path = QStringLiteral("/home/user/Projects/kept in memory.zrm");
-    QVERIFY(QFile::remove(statePath()));
-    QVERIFY(QDir().mkdir(statePath()));
+    QVERIFY(QFile::remove(testHome().stateFile()));
+    QVERIFY(QDir().mkdir(testHome().stateFile()));
     const bool saved
         = launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path));
-    QVERIFY(QDir().rmdir(statePath()));
+    QVERIFY(QDir().rmdir(testHome().stateFile()));
     QVERIFY(!saved);
     QVERIFY(launcher->saveApplInfo());
-    QCOMPARE(historiesOf(stateSections(), path).size(), 1);
+    QCOMPARE(historiesOf(testHome().stateSections(), path).size(), 1);
 }
 
 void TestProcessLauncher::listsInstalledEditorsPinnedFirst_data()
@@ -783,7 +766,7 @@ void TestProcessLauncher::setsCurrentEditor()
     ProcessLauncher* launcher = testLauncher();
     ApplInfo* applInfo = launcher->getApplInfo();
     EditorLaunch::setCurrentEditorInfo(*launcher, editorOf(QStringLiteral("1.2.03 release")));
-    const QByteArray before = TestFiles::read(statePath());
+    const QByteArray before = TestFiles::read(testHome().stateFile());
     const LauncherLog log;
 
     EditorLaunch::setCurrentEditorInfo(*launcher, editorOf(version));
@@ -797,16 +780,16 @@ void TestProcessLauncher::setsCurrentEditor()
         QStringList {
             QStringLiteral("EditorLaunch::setCurrentEditorInfo: Current editor %1 Version %2: %3")
                 .arg(expected.getEdition(), expected.getVersion(), executable) });
-    QCOMPARE(TestFiles::read(statePath()), before);
+    QCOMPARE(TestFiles::read(testHome().stateFile()), before);
 }
 
 void TestProcessLauncher::savesAndUnsetsCurrentEditor()
 {
     ProcessLauncher* launcher = testLauncher();
     const auto section
-        = [this](const QString& key) { return stateSections().value(key).toObject(); };
-    const QString saved
-        = QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1").arg(statePath());
+        = [this](const QString& key) { return testHome().stateSections().value(key).toObject(); };
+    const QString saved = QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
+                              .arg(testHome().stateFile());
     const EditorInfo version = editorOf(QStringLiteral("0.6.01 release"));
     EditorLaunch::setCurrentEditorInfo(*launcher, version);
     LauncherLog log;
@@ -854,7 +837,7 @@ void TestProcessLauncher::testsFileExistence()
     ProcessLauncher* launcher = testLauncher();
     const QString missing = testHome().path() + QStringLiteral("/no such editor");
     const LauncherLog log;
-    QVERIFY(launcher->fileExists(statePath()));
+    QVERIFY(launcher->fileExists(testHome().stateFile()));
     QVERIFY(!launcher->fileExists(missing));
     QCOMPARE(log.newLines(),
         QStringList {
@@ -874,7 +857,7 @@ void TestProcessLauncher::listsInstallableVersions()
     QVERIFY(EditorLaunch::setAllowAllVersions(*launcher, true));
     QCOMPARE(log.newLines(),
         QStringList { QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
-                          .arg(statePath()) });
+                          .arg(testHome().stateFile()) });
     bool allowAll = false;
     QVERIFY(EditorLaunch::getAllowAllVersions(*launcher, allowAll));
     QVERIFY(allowAll);
@@ -892,7 +875,8 @@ void TestProcessLauncher::marksWebPageAsSeen()
     QVERIFY(offer(QStringList(),
         { QStringLiteral("newsweb 1.5 ") + newsUrl, QStringLiteral("howtoweb 2.0 ") + howtoUrl }));
     const auto seen = [this](const QString& key) {
-        return stateSections()
+        return testHome()
+            .stateSections()
             .value(QStringLiteral("web_versions"))
             .toObject()
             .value(key)
@@ -909,9 +893,9 @@ void TestProcessLauncher::marksWebPageAsSeen()
         pageObject(QStringLiteral("howtoweb"), QStringLiteral("2.0"), howtoUrl));
     QCOMPARE(launcher->getWebUrl(QStringLiteral("howtoweb")), howtoUrl + QStringLiteral("?t=pe1"));
 
-    const QByteArray before = TestFiles::read(statePath());
+    const QByteArray before = TestFiles::read(testHome().stateFile());
     launcher->updateWebVersion(QStringLiteral("launcher_info_web"));
-    QCOMPARE(TestFiles::read(statePath()), before);
+    QCOMPARE(TestFiles::read(testHome().stateFile()), before);
 }
 
 void TestProcessLauncher::savesLocale()
@@ -921,11 +905,12 @@ void TestProcessLauncher::savesLocale()
     QVERIFY(EditorLaunch::setLocale(*launcher, QStringLiteral("en_US")));
     QCOMPARE(log.newLines(),
         QStringList { QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
-                          .arg(statePath()) });
+                          .arg(testHome().stateFile()) });
     QString locale;
     QVERIFY(EditorLaunch::getLocale(*launcher, locale));
     QCOMPARE(locale, QStringLiteral("en_US"));
-    QCOMPARE(stateSections().value(QStringLiteral("locale")).toString(), QStringLiteral("en_US"));
+    QCOMPARE(testHome().stateSections().value(QStringLiteral("locale")).toString(),
+        QStringLiteral("en_US"));
     QVERIFY(launcher->getWebUrl(QStringLiteral("newsweb")).contains(QStringLiteral("/en_US/")));
     QVERIFY(EditorLaunch::setLocale(*launcher, QStringLiteral("ja_JP")));
 }

@@ -35,21 +35,6 @@ enum Failure { StateFile, Catalogue, NoLauncherInstalled, OfflineIndex, BodyNotJ
 const Failure Failing = static_cast<Failure>(ZARMOT_FAILURE);
 const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
 
-QString statePath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json");
-}
-
-QString cataloguePath()
-{
-    return testHome().makerFolder() + QStringLiteral("/ZarmotApplications.json");
-}
-
-QString indexPath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/OfflineFiles.json");
-}
-
 QByteArray body()
 {
     return Failing == NoFormatKey ? QByteArray("{\"2.0.0\": {\"app_versions\": {}}}")
@@ -61,11 +46,11 @@ bool blockFile()
 {
     switch (Failing) {
     case StateFile:
-        return QDir().mkpath(statePath());
+        return QDir().mkpath(testHome().stateFile());
     case Catalogue:
-        return QDir().mkpath(cataloguePath());
+        return QDir().mkpath(testHome().catalogueFile());
     case OfflineIndex:
-        return QDir().mkpath(indexPath());
+        return QDir().mkpath(testHome().offlineIndexFile());
     default:
         return true;
     }
@@ -116,7 +101,7 @@ void TestStartUpFailure::logsReasonLast()
         QCOMPARE(startUpLines.last(),
             QStringLiteral("ProcessLauncher::initialize: Failed to create OfflineFileInfo: Failed "
                            "to open new file: %1")
-                .arg(indexPath()));
+                .arg(testHome().offlineIndexFile()));
         return;
     default:
         break;
@@ -133,7 +118,7 @@ void TestStartUpFailure::logsReasonLast()
             QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: "
                            "serial_no=1"),
             QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is updated: %1")
-                .arg(indexPath()),
+                .arg(testHome().offlineIndexFile()),
             QStringLiteral("ProcessLauncher::prepareApplUpdater: ") + reason }));
 }
 
@@ -141,9 +126,9 @@ void TestStartUpFailure::keepsWhatEarlierStagesWrote()
 {
     ProcessLauncher* launcher = testLauncher();
     const bool fetched = Failing >= BodyNotJson;
-    QCOMPARE(QFileInfo(statePath()).isFile(), Failing != StateFile);
-    QCOMPARE(QFileInfo(cataloguePath()).isFile(), Failing > Catalogue);
-    QCOMPARE(QFileInfo(indexPath()).isFile(), fetched);
+    QCOMPARE(QFileInfo(testHome().stateFile()).isFile(), Failing != StateFile);
+    QCOMPARE(QFileInfo(testHome().catalogueFile()).isFile(), Failing > Catalogue);
+    QCOMPARE(QFileInfo(testHome().offlineIndexFile()).isFile(), fetched);
     QCOMPARE(launcher->getApplUpdater() != nullptr, fetched);
     QCOMPARE(server.requestCount(UpdatePath), fetched ? 1 : 0);
     // Whatever the server sent is stored as the copy before the engine judges it.

@@ -236,7 +236,7 @@ void TestApplInfo::init()
     home.reset(new TestHome);
     QVERIFY(home->isValid());
     QVERIFY(QDir().mkpath(home->launcherFolder()));
-    statePath = home->launcherFolder() + QStringLiteral("/ZarmotManager.json");
+    statePath = home->stateFile();
 }
 
 void TestApplInfo::cleanup()

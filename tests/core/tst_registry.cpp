@@ -146,7 +146,7 @@ void TestRegistry::init()
     QVERIFY(home->isValid());
     fixture.reset(new RegistryFixture(*home));
     QVERIFY(QDir().mkpath(home->makerFolder()));
-    cataloguePath = home->makerFolder() + QStringLiteral("/ZarmotApplications.json");
+    cataloguePath = home->catalogueFile();
 }
 
 void TestRegistry::cleanup()

@@ -104,11 +104,6 @@ bool layOutSampleHome()
         == 0;
 }
 
-QString catalogueFile(const TestHome& home)
-{
-    return home.makerFolder() + QStringLiteral("/ZarmotApplications.json");
-}
-
 // "editor 1.2.03 release" per entry.
 QStringList describe(const QList<EditorInfo>& entries)
 {
@@ -312,7 +307,7 @@ void TestDemo::sampleRegistryHoldsLauncherAndTwoEditors()
 {
     TestHome home;
     QVERIFY(layOutSampleHome());
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     const QList<EditorInfo> launchers = catalogue.getInstalledVersionList(Launcher);
     QCOMPARE(describe(launchers), QStringList { QStringLiteral("launcher 1.0.0 release") });
     QCOMPARE(launchers.first().getPath(), QCoreApplication::applicationFilePath());
@@ -332,7 +327,7 @@ void TestDemo::offersNewerVersionsOfTheSampleEditors()
 {
     TestHome home;
     QVERIFY(layOutSampleHome());
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     updater->setRegistry(&catalogue);
     const QList<EditorInfo> editors = catalogue.getInstalledVersionList(Editor);
     QCOMPARE(editors.size(), 2);
@@ -368,7 +363,7 @@ void TestDemo::sampleProjectsOpenWithAnInstalledEditor()
 
     TestHome home;
     QVERIFY(layOutSampleHome());
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     QCOMPARE(catalogue.findVersion(recorded).getVersion(), version);
 }
 
@@ -405,7 +400,7 @@ void TestDemo::editorInstallerAndItsUninstallerRoundTrip()
     const QString installer = downloadInstaller(userHome, serverPath, fileName);
     QVERIFY(!installer.isEmpty());
     QCOMPARE(startAsLauncher(installer), 0);
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     const EditorInfo wanted(Editor, QStringLiteral("release"), version);
     const EditorInfo installed = catalogue.findVersion(wanted);
     QVERIFY2(installed.isValid(), qPrintable(registry.filePath()));
@@ -442,7 +437,7 @@ void TestDemo::launcherInstallerUpdatesTheLauncherEntry()
         QStringLiteral("/opt/pelmar/zarmot-launcher; old/uninstall.sh") };
     QVERIFY(registry.add(older));
     QVERIFY(registry.add(RegistryFixture::editor(QStringLiteral("1.3.01"))));
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     updater->setRegistry(&catalogue);
     const ApplUpdateInfo offered = updater->getNewVersionInfo(Launcher);
     QCOMPARE(offered.getVersion(), QStringLiteral("1.0.0"));

@@ -118,7 +118,7 @@ void TestApplUpdater::init()
     QVERIFY(home->isValid());
     fixture.reset(new RegistryFixture(*home));
     QVERIFY(QDir().mkpath(home->makerFolder()));
-    registry.reset(new Registry(home->makerFolder() + QStringLiteral("/ZarmotApplications.json")));
+    registry.reset(new Registry(home->catalogueFile()));
     updater.reset(new ApplUpdater(testLauncher()));
     updater->setRegistry(registry.data());
 }

@@ -776,7 +776,7 @@ void TestDownloads::uninstallerRemovesItsRegistryGroup()
         Executable);
     QVERIFY(fixture.add(kept));
     QVERIFY(fixture.add(removed));
-    Registry registry(home.makerFolder() + QStringLiteral("/ZarmotApplications.json"));
+    Registry registry(home.catalogueFile());
     QCOMPARE(registry.getInstalledVersionList(QStringLiteral("editor")).size(), 2);
     ApplUpdater updater(testLauncher());
 

@@ -50,7 +50,6 @@ private:
     bool startUp();
     OfflineFileManager* manager() const;
     QString folder() const;
-    QString indexPath() const;
     QString copyPath(int serialNo) const;
     QByteArray indexBytes() const;
     QList<int> indexSerialNumbers() const;
@@ -116,11 +115,6 @@ QString TestOfflineFile::folder() const
     return home->launcherFolder();
 }
 
-QString TestOfflineFile::indexPath() const
-{
-    return folder() + QStringLiteral("/OfflineFiles.json");
-}
-
 QString TestOfflineFile::copyPath(int serialNo) const
 {
     return folder() + QStringLiteral("/%1.html").arg(serialNo, 8, 10, QLatin1Char('0'));
@@ -128,7 +122,7 @@ QString TestOfflineFile::copyPath(int serialNo) const
 
 QByteArray TestOfflineFile::indexBytes() const
 {
-    return TestFiles::read(indexPath());
+    return TestFiles::read(home->offlineIndexFile());
 }
 
 QList<int> TestOfflineFile::indexSerialNumbers() const
@@ -147,7 +141,7 @@ bool TestOfflineFile::writeIndex(const QJsonArray& entries, const QJsonObject& o
 {
     QJsonObject root = others;
     root.insert(QStringLiteral("offlinefiles"), entries);
-    return TestFiles::write(indexPath(), QJsonDocument(root).toJson());
+    return TestFiles::write(home->offlineIndexFile(), QJsonDocument(root).toJson());
 }
 
 void TestOfflineFile::createsIndexAtStartUp_data()
@@ -163,18 +157,18 @@ void TestOfflineFile::createsIndexAtStartUp()
 {
     QFETCH(QByteArray, index);
     if (!index.isNull())
-        QVERIFY(TestFiles::write(indexPath(), index));
+        QVERIFY(TestFiles::write(home->offlineIndexFile(), index));
     QVERIFY(startUp());
     QCOMPARE(log->newLines(),
         QStringList { QStringLiteral("ProcessLauncher::readOfflineFileInfo: OfflineFileInfo is "
                                      "created: %1")
-                          .arg(indexPath()) });
+                          .arg(home->offlineIndexFile()) });
     QCOMPARE(QString::fromUtf8(indexBytes()), manager()->getDefaultJson());
     QCOMPARE(QJsonDocument::fromJson(indexBytes()).object(),
         (QJsonObject { { QStringLiteral("offlinefiles"), QJsonArray { entry(0, QString()) } } }));
     QCOMPARE(describe(manager()->getEntries()), QStringList { QStringLiteral("0 ") });
-    QCOMPARE(
-        manager()->getMessage(), QStringLiteral("OfflineFileInfo is read: %1").arg(indexPath()));
+    QCOMPARE(manager()->getMessage(),
+        QStringLiteral("OfflineFileInfo is read: %1").arg(home->offlineIndexFile()));
 }
 
 void TestOfflineFile::keepsReadableIndex()
@@ -191,11 +185,11 @@ void TestOfflineFile::keepsReadableIndex()
 
 void TestOfflineFile::failsStartUpWhenIndexCannotBeCreated()
 {
-    QVERIFY(QDir().mkpath(indexPath()));
+    QVERIFY(QDir().mkpath(home->offlineIndexFile()));
     QVERIFY(!startUp());
     QCOMPARE(manager()->getErrorMessage(),
         QStringLiteral("Failed to create OfflineFileInfo: Failed to open new file: %1")
-            .arg(indexPath()));
+            .arg(home->offlineIndexFile()));
     QVERIFY(log->newLines().isEmpty());
 }
 
@@ -270,7 +264,7 @@ void TestOfflineFile::savesFirstCopyAsSerialOne()
             QStringLiteral(
                 "OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: serial_no=1"),
             QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is updated: %1")
-                .arg(indexPath()) }));
+                .arg(home->offlineIndexFile()) }));
     QCOMPARE(QJsonDocument::fromJson(indexBytes()).object(),
         (QJsonObject { { QStringLiteral("offlinefiles"),
             QJsonArray { entry(0, QString()), entry(1, UrlA) } } }));
@@ -299,7 +293,7 @@ void TestOfflineFile::replacesCopyWithoutWritingIndex()
     // A member that only the file holds: a rewrite from memory would drop it.
     QJsonObject root = QJsonDocument::fromJson(indexBytes()).object();
     root.insert(QStringLiteral("marker"), true);
-    QVERIFY(TestFiles::write(indexPath(), QJsonDocument(root).toJson()));
+    QVERIFY(TestFiles::write(home->offlineIndexFile(), QJsonDocument(root).toJson()));
     const QByteArray before = indexBytes();
     log.reset(new LauncherLog);
 
@@ -394,8 +388,8 @@ void TestOfflineFile::failedIndexWriteFailsSave()
 {
     QVERIFY(startUp());
     // A folder in the index's place: no user, root included, can replace it by a file.
-    QVERIFY(QFile::remove(indexPath()));
-    QVERIFY(QDir().mkpath(indexPath()));
+    QVERIFY(QFile::remove(home->offlineIndexFile()));
+    QVERIFY(QDir().mkpath(home->offlineIndexFile()));
     log.reset(new LauncherLog);
 
     QVERIFY(!OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
@@ -405,7 +399,7 @@ void TestOfflineFile::failedIndexWriteFailsSave()
                 "OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: serial_no=1"),
             QStringLiteral("OfflineFile::createOfflineFileInfo: Failed to update OfflineFileInfo: "
                            "Failed to open new file: %1")
-                .arg(indexPath()),
+                .arg(home->offlineIndexFile()),
             QStringLiteral(
                 "OfflineFile::getOfflineFileName: Failed to retrieve offline file name.") }));
     QVERIFY(!QFile::exists(copyPath(1)));
@@ -416,7 +410,7 @@ void TestOfflineFile::failedIndexWriteFailsSave()
     QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QStringLiteral("b"));
 
     // The next index write that succeeds carries it to the file.
-    QVERIFY(QDir(indexPath()).removeRecursively());
+    QVERIFY(QDir(home->offlineIndexFile()).removeRecursively());
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlB, QStringLiteral("c")));
     QCOMPARE(indexSerialNumbers(), (QList<int> { 1, 0, 2 }));
 }

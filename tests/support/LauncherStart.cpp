@@ -4,7 +4,6 @@
 #include "core/ProcessLauncher.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
-#include "tests/support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,11 +59,6 @@ bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray&
         return false;
     QCoreApplication::removeTranslator(&translator);
     return EditorLaunch::setLocale(*launcher, QStringLiteral("en_US"));
-}
-
-QByteArray stateFileText()
-{
-    return TestFiles::read(application()->getStateFolder() + QStringLiteral("/ZarmotManager.json"));
 }
 
 } // namespace LauncherStart

@@ -26,6 +26,4 @@ QByteArray updateDocument(const QString& newsVersion, const QString& newsUrl,
 // The launcher entry written is RegistryFixture::launcher(launcherVersion).
 bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray& document,
     const QString& launcherVersion = QStringLiteral("0.3.7"));
-// The state file as it is on disk.
-QByteArray stateFileText();
 } // namespace LauncherStart

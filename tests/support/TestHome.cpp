@@ -1,6 +1,9 @@
 #include "TestHome.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
+#include <QJsonDocument>
 
 namespace {
 const char* const Variables[] = { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
@@ -48,4 +51,27 @@ QString TestHome::makerFolder() const
 QString TestHome::registryDir() const
 {
     return dir.path() + QStringLiteral("/registry");
+}
+
+QString TestHome::stateFile() const
+{
+    return launcherFolder() + QStringLiteral("/ZarmotManager.json");
+}
+
+QString TestHome::catalogueFile() const
+{
+    return makerFolder() + QStringLiteral("/ZarmotApplications.json");
+}
+
+QString TestHome::offlineIndexFile() const
+{
+    return launcherFolder() + QStringLiteral("/OfflineFiles.json");
+}
+
+QJsonObject TestHome::stateSections() const
+{
+    return QJsonDocument::fromJson(TestFiles::read(stateFile()))
+        .object()
+        .value(QStringLiteral("1.0.0"))
+        .toObject();
 }

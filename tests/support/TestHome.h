@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,6 +20,14 @@ public:
     QString launcherFolder() const;
     QString makerFolder() const;
     QString registryDir() const;
+    // The launcher's files in this home: the state file, the catalogue and the index of the
+    // offline copies.
+    QString stateFile() const;
+    QString catalogueFile() const;
+    QString offlineIndexFile() const;
+    // The sections of the state file as it is on disk: the object under its format key "1.0.0";
+    // empty when there is none.
+    QJsonObject stateSections() const;
 
 private:
     QTemporaryDir dir;

@@ -73,7 +73,6 @@ private:
     RegistryProduct installed(const QString& version) const;
     void installBaseline();
     void applyDocument(const QList<UpdateSite::Offer>& offers);
-    QJsonObject stateSections() const;
 
     ProcessLauncher* launcher = testLauncher();
     QTranslator translator;
@@ -196,17 +195,6 @@ void TestApplPage::applyDocument(const QList<UpdateSite::Offer>& offers)
 {
     site.publish(offers);
     launcher->refreshUpdateInfo();
-}
-
-QJsonObject TestApplPage::stateSections() const
-{
-    QFile file(launcher->getStateFolder() + QStringLiteral("/ZarmotManager.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll())
-        .object()
-        .value(QStringLiteral("1.0.0"))
-        .toObject();
 }
 
 void TestApplPage::showsReleasesAndNoticesBadge_data()
@@ -546,13 +534,13 @@ void TestApplPage::pinsVersion()
     QCOMPARE(probe->shownVersions(), (QStringList { "1.1.00", "1.2.03" }));
     QVERIFY(
         probe->row(version)->findChild<QWidget*>("pinIconView")->isVisibleTo(probe->row(version)));
-    QCOMPARE(compact(stateSections().value("pinned_version").toObject().value("editor")),
+    QCOMPARE(compact(testHome().stateSections().value("pinned_version").toObject().value("editor")),
         QLatin1Char('[') + compactVersion(version) + QLatin1Char(']'));
 
     toggle(true);
     QCOMPARE(pinnedChanged.count(), 2);
     QCOMPARE(probe->shownVersions(), (QStringList { "1.2.03", "1.1.00" }));
-    QCOMPARE(compact(stateSections().value("pinned_version").toObject().value("editor")),
+    QCOMPARE(compact(testHome().stateSections().value("pinned_version").toObject().value("editor")),
         QStringLiteral("[]"));
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
 }
@@ -592,14 +580,16 @@ void TestApplPage::makesVersionDefault()
     QCOMPARE(defaultChanged.count(), 1);
     QVERIFY(isChecked(version));
     QVERIFY(!isChecked(QStringLiteral("1.2.03")));
-    QCOMPARE(compact(stateSections().value("selected_version").toObject().value("editor")),
+    QCOMPARE(
+        compact(testHome().stateSections().value("selected_version").toObject().value("editor")),
         compactVersion(version));
 
     // On the default row the button stays checked and the same default is set again.
     makeDefault();
     QCOMPARE(defaultChanged.count(), 2);
     QVERIFY(isChecked(version));
-    QCOMPARE(compact(stateSections().value("selected_version").toObject().value("editor")),
+    QCOMPARE(
+        compact(testHome().stateSections().value("selected_version").toObject().value("editor")),
         compactVersion(version));
     QCOMPARE(launcher->getApplInfo()->currentEditor.getVersion(), version);
     QTRY_COMPARE(probe->rowWidgetCount(), 2);

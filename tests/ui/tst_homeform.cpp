@@ -10,7 +10,6 @@
 #include "ui/PreferenceDialog.h"
 
 #include <QApplication>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopedPointer>
 #include <QScrollArea>
@@ -194,11 +193,12 @@ void TestHomeForm::expireDeadline()
 
 QJsonObject TestHomeForm::seenWebVersion(const QString& key) const
 {
-    const QJsonObject sections = QJsonDocument::fromJson(LauncherStart::stateFileText())
-                                     .object()
-                                     .value("1.0.0")
-                                     .toObject();
-    return sections.value(QStringLiteral("web_versions")).toObject().value(key).toObject();
+    return testHome()
+        .stateSections()
+        .value(QStringLiteral("web_versions"))
+        .toObject()
+        .value(key)
+        .toObject();
 }
 
 QString TestHomeForm::loadedAddress(const QString& page) const

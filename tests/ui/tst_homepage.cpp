@@ -298,7 +298,7 @@ QStringList TestHomePage::cardPaths() const
 
 QList<HistoryInfo> TestHomePage::savedHistories() const
 {
-    ApplInfo saved(launcher()->getStateFolder() + QStringLiteral("/ZarmotManager.json"), false);
+    ApplInfo saved(testHome().stateFile(), false);
     saved.loadFile();
     return saved.getHistoryInfoList();
 }

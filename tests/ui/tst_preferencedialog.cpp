@@ -5,13 +5,12 @@
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/TestFiles.h"
 #include "ui/PreferenceDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QScopedPointer>
 #include <QTabBar>
@@ -124,11 +123,7 @@ bool TestPreferenceDialog::storedAllowAllVersions() const
 
 QString TestPreferenceDialog::storedLocale() const
 {
-    const QJsonObject sections = QJsonDocument::fromJson(LauncherStart::stateFileText())
-                                     .object()
-                                     .value("1.0.0")
-                                     .toObject();
-    return sections.value(QStringLiteral("locale")).toString();
+    return testHome().stateSections().value(QStringLiteral("locale")).toString();
 }
 
 bool TestPreferenceDialog::applyEnabled() const
@@ -233,7 +228,7 @@ void TestPreferenceDialog::applyStoresListSettingBeforeLanguage()
     QTest::mouseClick(child<QCheckBox>("checkBoxAllowAllVersions"), Qt::LeftButton);
     child<QComboBox>("comboLanguage")->setCurrentIndex(1);
     ApplInfo* state = testLauncher()->getApplInfo();
-    const qint64 sizeWithOldLanguage = LauncherStart::stateFileText().size();
+    const qint64 sizeWithOldLanguage = TestFiles::read(testHome().stateFile()).size();
     state->message.clear();
     state->errorMessage.clear();
     // A file-size limit between the two lets only the first save through, whichever it is.
