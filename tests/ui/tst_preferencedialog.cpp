@@ -1,6 +1,7 @@
 #include "core/ApplInfo.h"
 #include "core/EditorLaunch.h"
 #include "platform/PlatformFonts.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
@@ -17,9 +18,6 @@
 #include <QTabWidget>
 #include <QTextStream>
 #include <QToolButton>
-
-#include <csignal>
-#include <sys/resource.h>
 
 class TestPreferenceDialog : public QObject
 {
@@ -231,15 +229,12 @@ void TestPreferenceDialog::applyStoresListSettingBeforeLanguage()
     const qint64 sizeWithOldLanguage = TestFiles::read(testHome().stateFile()).size();
     state->message.clear();
     state->errorMessage.clear();
-    // A file-size limit between the two lets only the first save through, whichever it is.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limit = saved;
-    limit.rlim_cur = sizeWithOldLanguage + 1;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    click("buttonApplyApplication");
-    setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        // A file-size limit between the two lets only the first save through, whichever it is.
+        const FileSizeLimit limit(sizeWithOldLanguage + 1);
+        QVERIFY(limit.isActive());
+        click("buttonApplyApplication");
+    }
     QVERIFY2(state->message.startsWith(QStringLiteral("ApplInfo file updated: ")),
         qPrintable(state->message));
     QVERIFY2(state->errorMessage.startsWith(QStringLiteral("Failed to update ApplInfo file: ")),
