@@ -22,6 +22,7 @@
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/UpdateDocumentMaker.h"
 #include "tests/support/XvfbSession.h"
 
 enum class ProjectKind { Zip, Xml, Corrupt };
@@ -114,7 +115,7 @@ namespace {
 const QString MainTitle = QStringLiteral("Zarmot Launcher");
 const QString UpdateTitle = QStringLiteral("Update Zarmot Launcher");
 const QString ErrorTitle = QStringLiteral("Error");
-const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
+const QString UpdatePath = UpdateDocumentMaker::path();
 const QString TestUpdatePath = QStringLiteral("/Test") + UpdatePath;
 const QString InstalledLauncher = QStringLiteral("0.3.7");
 const QByteArray JsonType = "application/json";
@@ -134,12 +135,9 @@ QJsonObject applUpdate(const QString& type, const QString& name, const QString& 
     const QString& target = PlatformSettings::targetSystemName())
 {
     const QString fileName = QStringLiteral("zarmot-%1-%2.run").arg(type, version);
-    const QJsonObject targetEntry { { QStringLiteral("target"), target },
-        { QStringLiteral("url"), QStringLiteral("/Zarmot/Installer/") + fileName },
-        { QStringLiteral("filename"), fileName } };
-    return { { QStringLiteral("appl_type"), type }, { QStringLiteral("appl_name"), name },
-        { QStringLiteral("version"), version },
-        { QStringLiteral("targets"), QJsonArray { targetEntry } } };
+    return UpdateDocumentMaker::update(type, name, version,
+        { UpdateDocumentMaker::target(
+            target, QStringLiteral("/Zarmot/Installer/") + fileName, fileName) });
 }
 
 QJsonObject launcherUpdate(
@@ -154,25 +152,15 @@ QJsonObject editorUpdate(const QString& version)
     return applUpdate(QStringLiteral("editor"), QStringLiteral("Zarmot Editor"), version);
 }
 
-QJsonObject webVersion(const QString& type, const QString& url)
-{
-    return { { QStringLiteral("type"), type },
-        { QStringLiteral("version"), QStringLiteral("1.0.0") }, { QStringLiteral("url"), url } };
-}
-
 QByteArray updateDocument(const QJsonArray& updates)
 {
-    const QJsonObject appVersions { { QStringLiteral("update_date"), QStringLiteral("2026/12/01") },
-        { QStringLiteral("updates"), updates } };
     const QJsonArray webVersions {
-        webVersion(
-            QStringLiteral("newsweb"), QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm")),
-        webVersion(QStringLiteral("howtoweb"),
+        UpdateDocumentMaker::webVersion(QStringLiteral("newsweb"), QStringLiteral("1.0.0"),
+            QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm")),
+        UpdateDocumentMaker::webVersion(QStringLiteral("howtoweb"), QStringLiteral("1.0.0"),
             QStringLiteral("/Zarmot/Launcher/en_US/HowtoWeb/support.htm")),
     };
-    const QJsonObject content { { QStringLiteral("app_versions"), appVersions },
-        { QStringLiteral("web_versions"), webVersions } };
-    return QJsonDocument(QJsonObject { { QStringLiteral("1.0.0"), content } }).toJson();
+    return UpdateDocumentMaker::withContent(UpdateDocumentMaker::content(updates, webVersions));
 }
 
 // What the server offers on an ordinary day: an editor, no newer launcher.

@@ -121,9 +121,8 @@ void TestOpenFile::initTestCase()
     QVERIFY(writeEditorScript(QStringLiteral("b")));
     QVERIFY(install({ QStringLiteral("1.2.03 a"), QStringLiteral("0.6.01 b") }));
     QVERIFY(server.start());
-    server.serve(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json"), 200,
-        UpdateDocumentMaker::document({ QStringLiteral("editor 0.6.3") }), "application/json");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    UpdateDocumentMaker::serve(
+        server, UpdateDocumentMaker::document({ QStringLiteral("editor 0.6.3") }));
     // A proxy by address in the environment wins: the automatic configuration of the Internet
     // settings, which would bring a warning, is never read.
     qputenv("HTTP_PROXY", server.hostAndPort().toUtf8());
@@ -187,9 +186,9 @@ void TestOpenFile::opensLastExistingFileMadeAbsolute()
 
 void TestOpenFile::otherSwitchesKeepServerWebRoot()
 {
-    QCOMPARE(server.requestCount(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json")), 1);
+    QCOMPARE(server.requestCount(UpdateDocumentMaker::path()), 1);
     QCOMPARE(testLauncher()->getWebUrl(QStringLiteral("launcher_info_web")),
-        server.url(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1")));
+        server.url(UpdateDocumentMaker::path() + QStringLiteral("?t=pe1")));
 }
 
 void TestOpenFile::adoptsEnvironmentProxyWithoutReadingSettings()

@@ -96,7 +96,7 @@ private:
 namespace {
 const QString Editor = QStringLiteral("editor");
 const QString Release = QStringLiteral("release");
-const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
+const QString UpdatePath = UpdateDocumentMaker::path();
 const QStringList BaseEditors { "0.5.00 release", "0.6.01 release", "1.2.03 release",
     "1.3.0 inhouse" };
 const QStringList BaseUpdates { "launcher 0.3.9", "editor 1.3.0", "editor 1.2.05", "editor 1.2.04",
@@ -179,7 +179,6 @@ void TestProcessLauncher::initTestCase()
     QVERIFY(installEditors(BaseEditors));
     QVERIFY(server.start());
     serve(BaseUpdates, BaseWebVersions);
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
     // A proxy by host name cannot be adopted; the one of the Internet settings, by address, is.
     qputenv("HTTP_PROXY", "proxy.example.test:8080");
     QVERIFY(TestFiles::write(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
@@ -230,8 +229,7 @@ bool TestProcessLauncher::installEditors(const QStringList& versions)
 
 void TestProcessLauncher::serve(const QStringList& updates, const QStringList& webVersions)
 {
-    server.serve(
-        UpdatePath, 200, UpdateDocumentMaker::document(updates, webVersions), "application/json");
+    UpdateDocumentMaker::serve(server, UpdateDocumentMaker::document(updates, webVersions));
 }
 
 bool TestProcessLauncher::offer(const QStringList& updates, const QStringList& webVersions)

@@ -3,6 +3,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ namespace {
 // In the order of the stages.
 enum Failure { StateFile, Catalogue, NoLauncherInstalled, OfflineIndex, BodyNotJson, NoFormatKey };
 const Failure Failing = static_cast<Failure>(ZARMOT_FAILURE);
-const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
+const QString UpdatePath = UpdateDocumentMaker::path();
 
 QByteArray body()
 {
@@ -65,8 +66,7 @@ void TestStartUpFailure::initTestCase()
         QVERIFY(fixture.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
     QVERIFY(blockFile());
     QVERIFY(server.start());
-    server.serve(UpdatePath, 200, body(), "text/html");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    UpdateDocumentMaker::serve(server, body(), "text/html");
 
     const LauncherLog log;
     started = testLauncher()->initialize(&translator);

@@ -4,10 +4,8 @@
 #include "core/ProcessLauncher.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTranslator>
 
 namespace {
@@ -15,33 +13,18 @@ ProcessLauncher* application()
 {
     return static_cast<ProcessLauncher*>(QCoreApplication::instance());
 }
-
-QJsonObject webEntry(const QString& type, const QString& version, const QString& url)
-{
-    return QJsonObject { { QStringLiteral("type"), type }, { QStringLiteral("version"), version },
-        { QStringLiteral("url"), url } };
-}
 } // namespace
 
 namespace LauncherStart {
 
-QString documentPath()
-{
-    return QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
-}
-
 QByteArray updateDocument(const QString& newsVersion, const QString& newsUrl,
     const QString& howtoVersion, const QString& howtoUrl)
 {
-    const QJsonObject versions {
-        { QStringLiteral("app_versions"),
-            QJsonObject { { QStringLiteral("update_date"), QString() },
-                { QStringLiteral("updates"), QJsonArray() } } },
-        { QStringLiteral("web_versions"),
-            QJsonArray { webEntry(QStringLiteral("newsweb"), newsVersion, newsUrl),
-                webEntry(QStringLiteral("howtoweb"), howtoVersion, howtoUrl) } },
+    const QJsonArray webVersions {
+        UpdateDocumentMaker::webVersion(QStringLiteral("newsweb"), newsVersion, newsUrl),
+        UpdateDocumentMaker::webVersion(QStringLiteral("howtoweb"), howtoVersion, howtoUrl),
     };
-    return QJsonDocument(QJsonObject { { QStringLiteral("1.0.0"), versions } }).toJson();
+    return UpdateDocumentMaker::withContent(UpdateDocumentMaker::content({}, webVersions));
 }
 
 bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray& document,
@@ -49,8 +32,7 @@ bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray&
 {
     if (!RegistryFixture(home).add(RegistryFixture::launcher(launcherVersion)))
         return false;
-    server.serve(documentPath(), 200, document, "application/json");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    UpdateDocumentMaker::serve(server, document);
     qunsetenv("HTTP_PROXY");
     qunsetenv("HTTP_PROXY_CREDENTIALS");
     ProcessLauncher* launcher = application();

@@ -7,7 +7,7 @@ class LocalHttpServer;
 class TestHome;
 
 // Starts the test's application object as the program starts: a launcher entry in the home's
-// uninstall key, the update document served by a LocalHttpServer named in ZARMOT_UPDATE_HOST, no
+// uninstall key, the update document served by a LocalHttpServer (UpdateDocumentMaker::serve), no
 // proxy, then ProcessLauncher::initialize. The language is then pinned to "en_US" (state file
 // and no translator), so that the texts and server paths do not follow the machine's locale.
 //
@@ -17,8 +17,6 @@ class TestHome;
 //         LauncherStart::updateDocument(QStringLiteral("1.0.0.2"), server.url("/news.htm"),
 //             QStringLiteral("1.0.0.3"), server.url("/howto.htm"))));
 namespace LauncherStart {
-// The path of the update document on the server, without the query.
-QString documentPath();
 // An update document that offers no application version and the news and how-to pages at these
 // versions and addresses.
 QByteArray updateDocument(const QString& newsVersion, const QString& newsUrl,

@@ -5,11 +5,10 @@
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 const QString Trusted = QStringLiteral("publisher");
@@ -32,21 +31,13 @@ void UpdateSite::publish(const QList<Offer>& offers)
 {
     QJsonArray updates;
     for (const Offer& offer : offers) {
-        const QJsonObject target { { QStringLiteral("target"),
-                                       PlatformSettings::targetSystemName() },
-            { QStringLiteral("url"), offer.url }, { QStringLiteral("filename"), offer.fileName } };
-        updates.append(QJsonObject { { QStringLiteral("appl_type"), offer.applType },
-            { QStringLiteral("appl_name"), offer.applName },
-            { QStringLiteral("version"), offer.version },
-            { QStringLiteral("targets"), QJsonArray { target } } });
+        updates.append(UpdateDocumentMaker::update(offer.applType, offer.applName, offer.version,
+            { UpdateDocumentMaker::target(
+                PlatformSettings::targetSystemName(), offer.url, offer.fileName) }));
     }
-    const QJsonObject appVersions { { QStringLiteral("update_date"), QStringLiteral("2026/12/01") },
-        { QStringLiteral("updates"), updates } };
-    const QJsonObject content { { QStringLiteral("app_versions"), appVersions },
-        { QStringLiteral("web_versions"), QJsonArray() } };
-    const QJsonObject root { { QStringLiteral("1.0.0"), content } };
-    httpServer.serve(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json"), 200,
-        QJsonDocument(root).toJson(), "application/json");
+    httpServer.serve(UpdateDocumentMaker::path(), 200,
+        UpdateDocumentMaker::withContent(UpdateDocumentMaker::content(updates, QJsonArray())),
+        "application/json");
 }
 
 bool UpdateSite::addInstaller(

@@ -8,6 +8,7 @@
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
 #include "ui/ApplLaunchWidget.h"
 #include "ui/HomeWidget.h"
 #include "ui/LaunchButtonWidget.h"
@@ -138,10 +139,6 @@ private:
 };
 
 namespace {
-const QString UpdateDocumentPath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
-const QByteArray UpdateDocument
-    = "{\"1.0.0\": {\"app_versions\": {\"update_date\": \"\", \"updates\": []}, "
-      "\"web_versions\": []}}";
 const QString NoEditorText = QStringLiteral(
     "Installed editor does not exist.\nPlease install any editor using Application Management.");
 
@@ -156,12 +153,11 @@ void TestHomePage::initTestCase()
     QVERIFY(editorsDir.isValid());
     QVERIFY(projectsDir.isValid());
     QVERIFY(server.start());
-    server.serve(UpdateDocumentPath, 200, UpdateDocument, "application/json");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    UpdateDocumentMaker::serve(server, UpdateDocumentMaker::document({}));
     registry.reset(new RegistryFixture(qEnvironmentVariable("ZARMOT_REGISTRY_DIR")));
     QVERIFY(installEditors({}));
     QVERIFY(launcher()->initialize(&translator));
-    QCOMPARE(server.requestCount(UpdateDocumentPath), 1);
+    QCOMPARE(server.requestCount(UpdateDocumentMaker::path()), 1);
     workingDirectory = QDir::currentPath();
 }
 
