@@ -766,14 +766,10 @@ void TestDownloads::uninstallerRemovesItsRegistryGroup()
     RegistryFixture fixture(home);
     RegistryProduct kept = RegistryFixture::editor(QStringLiteral("1.2.03"));
     RegistryProduct removed = RegistryFixture::editor(QStringLiteral("1.3.01"));
-    const QByteArray group = "[" + removed.subkey.toUtf8() + "]";
-    const QByteArray ini = QFile::encodeName(fixture.filePath());
     // An uninstaller on this platform takes its own group out of the uninstall file.
     removed.uninstallString = StandInProgram::writeScript(
         home.path() + QStringLiteral("/zarmot editor 1.3/un install.sh"),
-        "awk -v g='" + group + "' '/^\\[/ { skip = ($0 == g) } !skip' '" + ini + "' > '" + ini
-            + ".new' && mv '" + ini + ".new' '" + ini + "'",
-        Executable);
+        fixture.unregisteringCommands(removed.subkey), Executable);
     QVERIFY(fixture.add(kept));
     QVERIFY(fixture.add(removed));
     Registry registry(home.catalogueFile());

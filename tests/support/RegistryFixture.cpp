@@ -1,5 +1,6 @@
 #include "RegistryFixture.h"
 
+#include "StandInProgram.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "core/Utility.h"
@@ -126,6 +127,22 @@ QByteArray RegistryFixture::iniText(const RegistryProduct& product)
     for (const auto& value : values(product))
         text += value.first.toUtf8() + '=' + value.second.toUtf8() + '\n';
     return text;
+}
+
+QByteArray RegistryFixture::registeringCommands(const RegistryProduct& product) const
+{
+    const QByteArray ini = StandInProgram::quoted(file);
+    // The group goes on a line of its own, however the file ended.
+    return "printf '\\n' >> " + ini + "\ncat >> " + ini + " <<'END_OF_GROUP'\n" + iniText(product)
+        + "END_OF_GROUP\n";
+}
+
+QByteArray RegistryFixture::unregisteringCommands(const QString& subkey) const
+{
+    const QByteArray ini = StandInProgram::quoted(file);
+    const QByteArray group = StandInProgram::quoted(QLatin1Char('[') + subkey + QLatin1Char(']'));
+    return "awk -v group=" + group + " '/^\\[/ { skip = ($0 == group) } !skip' " + ini + " > " + ini
+        + ".new && mv " + ini + ".new " + ini;
 }
 
 RegistryProduct RegistryFixture::product(

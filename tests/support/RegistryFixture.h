@@ -69,6 +69,10 @@ public:
     // The product as a hand-written group: "[subkey]" and one "Name=value" line per value,
     // unquoted.
     static QByteArray iniText(const RegistryProduct& product);
+    // Shell commands that change the file as a stand-in installer or uninstaller does: append
+    // the product's group (iniText), or take the subkey's group out.
+    QByteArray registeringCommands(const RegistryProduct& product) const;
+    QByteArray unregisteringCommands(const QString& subkey) const;
 
 private:
     static RegistryProduct product(

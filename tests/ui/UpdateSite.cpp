@@ -2,8 +2,6 @@
 
 #include "core/Utility.h"
 #include "platform/PlatformSettings.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
 
@@ -80,20 +78,4 @@ UpdateSite::Offer UpdateSite::launcher(const QString& version, const QString& fi
 {
     return { QStringLiteral("launcher"), QStringLiteral("Zarmot Launcher"), version,
         installerPath(fileName), fileName };
-}
-
-QByteArray UpdateSite::registering(const QString& iniPath, const RegistryProduct& product)
-{
-    const QByteArray ini = StandInProgram::quoted(iniPath);
-    // The group goes on a line of its own, however the file ended.
-    return "printf '\\n' >> " + ini + "\ncat >> " + ini + " <<'END_OF_GROUP'\n"
-        + RegistryFixture::iniText(product) + "END_OF_GROUP\n";
-}
-
-QByteArray UpdateSite::unregistering(const QString& iniPath, const QString& subkey)
-{
-    const QByteArray ini = StandInProgram::quoted(iniPath);
-    const QByteArray group = StandInProgram::quoted(QLatin1Char('[') + subkey + QLatin1Char(']'));
-    return "awk -v group=" + group + " '/^\\[/ { skip = ($0 == group) } !skip' " + ini + " > " + ini
-        + ".new && mv " + ini + ".new " + ini;
 }

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-struct RegistryProduct;
-
 // A local update site for the page, dialog and window tests: the update document and the signed
 // installers on a LocalHttpServer, and the publisher's key pair (SigningKeys). start() points
 // ZARMOT_UPDATE_HOST and ZARMOT_TRUSTED_KEYS at the site, so call it before
@@ -52,11 +50,6 @@ public:
     // each with its installer under "/installers/".
     static Offer editor(const QString& version, const QString& fileName);
     static Offer launcher(const QString& version, const QString& fileName);
-
-    // The body of an installer that writes its uninstall group, as installers here do.
-    static QByteArray registering(const QString& iniPath, const RegistryProduct& product);
-    // The body of an uninstaller that removes its uninstall group.
-    static QByteArray unregistering(const QString& iniPath, const QString& subkey);
 
 private:
     QTemporaryDir dir;

@@ -146,12 +146,11 @@ void TestApplPage::initTestCase()
     for (const QString& version : versions) {
         const RegistryProduct product = installed(version);
         QVERIFY(!StandInProgram::writeScript(
-            product.uninstallString, UpdateSite::unregistering(registry.filePath(), product.subkey))
+            product.uninstallString, registry.unregisteringCommands(product.subkey))
                      .isEmpty());
         // A moment's work before the group appears: a flow that did not wait would miss it.
         QVERIFY(site.addInstaller(installerName(version),
-            StandInProgram::script(
-                "sleep 0.2\n" + UpdateSite::registering(registry.filePath(), product)),
+            StandInProgram::script("sleep 0.2\n" + registry.registeringCommands(product)),
             UpdateSite::Delivery::Slowly));
     }
     site.publish(offers(BaseOffers));
