@@ -46,10 +46,7 @@ ApplVersion versionOf(const QString& text)
 // The fixture's product of the entry "editor 3.0.0 release".
 RegistryProduct productOf(const QString& text)
 {
-    const ApplVersion version = versionOf(text);
-    return version.isLauncher()
-        ? RegistryFixture::launcher(version.getVersion(), version.getEdition())
-        : RegistryFixture::editor(version.getVersion(), version.getEdition());
+    return RegistryFixture::forVersion(versionOf(text));
 }
 
 // One "versions" element as the catalogue writes it.

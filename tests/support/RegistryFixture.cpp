@@ -3,6 +3,7 @@
 #include "StandInProgram.h"
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "core/ApplVersion.h"
 #include "core/Utility.h"
 
 #include <QDir>
@@ -78,6 +79,12 @@ RegistryProduct RegistryFixture::editor(const QString& version, const QString& e
 RegistryProduct RegistryFixture::launcher(const QString& version, const QString& edition)
 {
     return product(QStringLiteral("Launcher"), QStringLiteral("Zarmot Launcher"), version, edition);
+}
+
+RegistryProduct RegistryFixture::forVersion(const ApplVersion& version)
+{
+    return version.isLauncher() ? launcher(version.getVersion(), version.getEdition())
+                                : editor(version.getVersion(), version.getEdition());
 }
 
 bool RegistryFixture::add(const RegistryProduct& product)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class ApplVersion;
 class QSettings;
 class TestHome;
 
@@ -53,6 +54,8 @@ public:
     // AppName "Zarmot Launcher", "/opt/pelmar/zarmot-launcher-0.3.7/bin/zarmot-launcher".
     static RegistryProduct launcher(
         const QString& version, const QString& edition = QStringLiteral("release"));
+    // launcher() or editor() of the version's number and edition, by its type.
+    static RegistryProduct forVersion(const ApplVersion& version);
 
     // Adds the product's group, replacing a group of the same name.
     bool add(const RegistryProduct& product);
