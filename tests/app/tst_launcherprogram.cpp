@@ -169,14 +169,6 @@ QByteArray editorOnlyDocument()
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
 }
 
-// "1.2.03" as the number a project file records for the editor that saved it.
-QString recordedNumber(const QString& version)
-{
-    const QStringList parts = version.split(QLatin1Char('.'));
-    return ProjectFileMaker::lastEditorVersion(
-        parts.value(0).toUShort(), parts.value(1).toUShort(), parts.value(2).toUShort(), 0);
-}
-
 bool setModificationTime(const QString& path, const QDateTime& time)
 {
     QFile file(path);
@@ -771,9 +763,11 @@ bool TestLauncherProgram::writeProject(
 {
     switch (kind) {
     case ProjectKind::Zip:
-        return ProjectFileMaker::writeZipProject(path, recordedNumber(recorded));
+        return ProjectFileMaker::writeZipProject(
+            path, ProjectFileMaker::lastEditorVersion(recorded));
     case ProjectKind::Xml:
-        return ProjectFileMaker::writeXmlProject(path, recordedNumber(recorded));
+        return ProjectFileMaker::writeXmlProject(
+            path, ProjectFileMaker::lastEditorVersion(recorded));
     case ProjectKind::Corrupt:
         return TestFiles::write(path, QByteArray("PK\x03\x04 torn off here"));
     }

@@ -83,13 +83,6 @@ bool writeEditorScript(const QString& name)
     return !StandInProgram(editorScript(name)).write().isEmpty();
 }
 
-QString versionNumber(const QString& version)
-{
-    const QStringList parts = version.split(QLatin1Char('.'));
-    return ProjectFileMaker::lastEditorVersion(static_cast<quint16>(parts.at(0).toUInt()),
-        static_cast<quint16>(parts.at(1).toUInt()), static_cast<quint16>(parts.at(2).toUInt()), 0);
-}
-
 QString firstProjectPath()
 {
     return testHome().path() + QStringLiteral("/projects/first.zrm");
@@ -108,8 +101,10 @@ QStringList launcherArguments()
 {
     QDir().mkpath(QFileInfo(projectPath()).path());
     QDir::setCurrent(testHome().path());
-    ProjectFileMaker::writeZipProject(firstProjectPath(), versionNumber(QStringLiteral("0.6.1")));
-    ProjectFileMaker::writeZipProject(projectPath(), versionNumber(QStringLiteral("0.6.1")));
+    ProjectFileMaker::writeZipProject(
+        firstProjectPath(), ProjectFileMaker::lastEditorVersion(QStringLiteral("0.6.1")));
+    ProjectFileMaker::writeZipProject(
+        projectPath(), ProjectFileMaker::lastEditorVersion(QStringLiteral("0.6.1")));
     return argumentTexts();
 }
 } // namespace
@@ -144,8 +139,8 @@ void TestOpenFile::cleanup()
 {
     testLauncher()->getApplInfo()->selectedVersions[Editor] = EditorInfo();
     QVERIFY(install({ QStringLiteral("1.2.03 a"), QStringLiteral("0.6.01 b") }));
-    QVERIFY(
-        ProjectFileMaker::writeZipProject(projectPath(), versionNumber(QStringLiteral("0.6.1"))));
+    QVERIFY(ProjectFileMaker::writeZipProject(
+        projectPath(), ProjectFileMaker::lastEditorVersion(QStringLiteral("0.6.1"))));
 }
 
 // Editors given as "<version> <stand-in>": the stand-in's script is the executable; a stand-in
@@ -243,7 +238,8 @@ void TestOpenFile::opensNamedProject()
     if (recorded == QLatin1String("corrupt"))
         QVERIFY(TestFiles::write(projectPath(), "PK\x03\x04 not a whole archive"));
     else
-        QVERIFY(ProjectFileMaker::writeZipProject(projectPath(), versionNumber(recorded)));
+        QVERIFY(ProjectFileMaker::writeZipProject(
+            projectPath(), ProjectFileMaker::lastEditorVersion(recorded)));
     if (!defaultVersion.isEmpty())
         launcher->getApplInfo()->selectedVersions[Editor]
             = EditorInfo(Editor, Release, defaultVersion);

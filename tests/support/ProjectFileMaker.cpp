@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -25,6 +26,13 @@ QString ProjectFileMaker::lastEditorVersion(
 {
     const quint64 bits = quint64(major) << 48 | quint64(minor) << 32 | quint64(patch) << 16 | build;
     return QString::number(static_cast<qint64>(bits));
+}
+
+QString ProjectFileMaker::lastEditorVersion(const QString& version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    return lastEditorVersion(
+        parts.value(0).toUShort(), parts.value(1).toUShort(), parts.value(2).toUShort(), 0);
 }
 
 QByteArray ProjectFileMaker::documentText(

@@ -25,6 +25,8 @@ public:
     // The decimal "last editor version" number: major, minor, patch and build as the 16-bit
     // fields of one 64-bit integer, major highest.
     static QString lastEditorVersion(quint16 major, quint16 minor, quint16 patch, quint16 build);
+    // The same for an editor version written "1.2.03", build 0.
+    static QString lastEditorVersion(const QString& version);
 
     // The usual head of the ZIP form's document text: the marker line
     // "22 serialization::archive 19", then the header line "0 0 <signature> <formatVer>
