@@ -1,5 +1,6 @@
 #include "net/ProxyHelper.h"
 #include "platform/NativeRegistry.h"
+#include "tests/support/MessageCapture.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -44,13 +45,6 @@ const char* const Variables[]
     = { "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS", "ZARMOT_SITE_HOST", "ZARMOT_UPDATE_HOST" };
 const QByteArray Unset;
 const QByteArray Missing;
-
-QStringList capturedMessages;
-
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedMessages << message;
-}
 } // namespace
 
 void TestProxyHelper::init()
@@ -520,16 +514,18 @@ void TestProxyHelper::neverLogsCredentials()
 {
     setEnvironment("10.1.2.3:8080", "alice:s3cr3t-Pa55");
     QVERIFY(writeInternetSettings("ProxyEnable=1\nProxyServer=10.0.0.4:3128\n"));
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    ProxyHelper helper;
-    helper.detectProxy(false);
-    helper.applyProxy(false);
-    helper.detectProxy(true);
-    helper.applyProxy(true);
-    qInstallMessageHandler(previous);
+    QStringList messages;
+    {
+        const MessageCapture capture;
+        ProxyHelper helper;
+        helper.detectProxy(false);
+        helper.applyProxy(false);
+        helper.detectProxy(true);
+        helper.applyProxy(true);
+        messages = capture.messages();
+    }
 
-    for (const QString& message : qAsConst(capturedMessages))
+    for (const QString& message : qAsConst(messages))
         QVERIFY2(!message.contains(QStringLiteral("s3cr3t-Pa55")), qPrintable(message));
 }
 
