@@ -11,6 +11,7 @@
 #include "core/LauncherInfo.h"
 #include "core/ProxyServerInfo.h"
 #include "platform/PlatformSettings.h"
+#include "tests/support/SavedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
@@ -63,7 +64,7 @@ private:
     QList<int> serialNosOnDisk() const;
     void loadSections(ApplInfo& info, const QJsonObject& sections);
 
-    QByteArray savedHost;
+    QScopedPointer<SavedEnvironment> savedHost;
     QScopedPointer<TestHome> home;
     QString statePath;
 };
@@ -222,13 +223,13 @@ WebUpdateInfo webEntry(const QString& type, const QString& version, const QStrin
 
 void TestApplInfo::initTestCase()
 {
-    savedHost = qgetenv("ZARMOT_UPDATE_HOST");
+    savedHost.reset(new SavedEnvironment({ "ZARMOT_UPDATE_HOST" }));
     qputenv("ZARMOT_UPDATE_HOST", UpdateHost.toUtf8());
 }
 
 void TestApplInfo::cleanupTestCase()
 {
-    qputenv("ZARMOT_UPDATE_HOST", savedHost);
+    savedHost.reset();
 }
 
 void TestApplInfo::init()

@@ -1,6 +1,7 @@
 #include "net/ProxyHelper.h"
 #include "platform/NativeRegistry.h"
 #include "tests/support/MessageCapture.h"
+#include "tests/support/SavedEnvironment.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -31,26 +32,23 @@ private slots:
     void neverLogsCredentials();
 
 private:
-    static void setVariable(const char* name, const QByteArray& value);
     static void setEnvironment(const QByteArray& proxy, const QByteArray& credentials);
     static bool writeInternetSettings(const QByteArray& contents);
 
     QScopedPointer<TestHome> home;
-    QHash<QByteArray, QByteArray> savedVariables;
+    QScopedPointer<SavedEnvironment> savedVariables;
     QNetworkProxy savedProxy;
 };
 
 namespace {
-const char* const Variables[]
-    = { "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS", "ZARMOT_SITE_HOST", "ZARMOT_UPDATE_HOST" };
 const QByteArray Unset;
 const QByteArray Missing;
 } // namespace
 
 void TestProxyHelper::init()
 {
-    for (const char* name : Variables)
-        savedVariables.insert(name, qgetenv(name));
+    savedVariables.reset(new SavedEnvironment(
+        { "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS", "ZARMOT_SITE_HOST", "ZARMOT_UPDATE_HOST" }));
     home.reset(new TestHome);
     QVERIFY(home->isValid());
     // Bypass markers ".maker.test" and "updates.test".
@@ -65,22 +63,13 @@ void TestProxyHelper::cleanup()
 {
     QNetworkProxy::setApplicationProxy(savedProxy);
     home.reset();
-    for (auto it = savedVariables.cbegin(); it != savedVariables.cend(); ++it)
-        setVariable(it.key().constData(), it.value());
-}
-
-void TestProxyHelper::setVariable(const char* name, const QByteArray& value)
-{
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
+    savedVariables.reset();
 }
 
 void TestProxyHelper::setEnvironment(const QByteArray& proxy, const QByteArray& credentials)
 {
-    setVariable("HTTP_PROXY", proxy);
-    setVariable("HTTP_PROXY_CREDENTIALS", credentials);
+    SavedEnvironment::set("HTTP_PROXY", proxy);
+    SavedEnvironment::set("HTTP_PROXY_CREDENTIALS", credentials);
 }
 
 bool TestProxyHelper::writeInternetSettings(const QByteArray& contents)

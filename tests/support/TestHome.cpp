@@ -5,15 +5,9 @@
 #include <QDir>
 #include <QJsonDocument>
 
-namespace {
-const char* const Variables[] = { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-    "ZARMOT_REGISTRY_DIR" };
-}
-
 TestHome::TestHome()
+    : saved({ "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "ZARMOT_REGISTRY_DIR" })
 {
-    for (int i = 0; i < 5; ++i)
-        savedVariables[i] = qgetenv(Variables[i]);
     const QString root = dir.path();
     qputenv("HOME", QFile::encodeName(root));
     qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/.local/share")));
@@ -21,16 +15,6 @@ TestHome::TestHome()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/.cache")));
     qputenv("ZARMOT_REGISTRY_DIR", QFile::encodeName(registryDir()));
     QDir().mkpath(dataHome());
-}
-
-TestHome::~TestHome()
-{
-    for (int i = 0; i < 5; ++i) {
-        if (savedVariables[i].isNull())
-            qunsetenv(Variables[i]);
-        else
-            qputenv(Variables[i], savedVariables[i]);
-    }
 }
 
 QString TestHome::dataHome() const

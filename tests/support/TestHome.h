@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SavedEnvironment.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -10,7 +12,6 @@ class TestHome
 {
 public:
     TestHome();
-    ~TestHome();
 
     bool isValid() const { return dir.isValid(); }
     QString path() const { return dir.path(); }
@@ -31,5 +32,5 @@ public:
 
 private:
     QTemporaryDir dir;
-    QByteArray savedVariables[5];
+    SavedEnvironment saved;
 };
