@@ -30,9 +30,14 @@ QByteArray updateDocument(const QString& newsVersion, const QString& newsUrl,
 bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray& document,
     const QString& launcherVersion)
 {
+    UpdateDocumentMaker::serve(server, document);
+    return initialize(home, launcherVersion);
+}
+
+bool initialize(const TestHome& home, const QString& launcherVersion)
+{
     if (!RegistryFixture(home).add(RegistryFixture::launcher(launcherVersion)))
         return false;
-    UpdateDocumentMaker::serve(server, document);
     qunsetenv("HTTP_PROXY");
     qunsetenv("HTTP_PROXY_CREDENTIALS");
     ProcessLauncher* launcher = application();

@@ -24,4 +24,7 @@ QByteArray updateDocument(const QString& newsVersion, const QString& newsUrl,
 // The launcher entry written is RegistryFixture::launcher(launcherVersion).
 bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray& document,
     const QString& launcherVersion = QStringLiteral("0.3.7"));
+// The same for a test that serves the update document itself (an UpdateSite) and has named its
+// server in ZARMOT_UPDATE_HOST.
+bool initialize(const TestHome& home, const QString& launcherVersion = QStringLiteral("0.3.7"));
 } // namespace LauncherStart

@@ -3,6 +3,7 @@
 #include "core/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
 #include "net/ApplUpdater.h"
+#include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
@@ -30,7 +31,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 
@@ -75,7 +75,6 @@ private:
     void applyDocument(const QList<UpdateSite::Offer>& offers);
 
     ProcessLauncher* launcher = testLauncher();
-    QTranslator translator;
     UpdateSite site;
     RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
     std::unique_ptr<InstalledEditorWidget> page;
@@ -155,7 +154,7 @@ void TestApplPage::initTestCase()
     }
     site.publish(offers(BaseOffers));
     installBaseline();
-    QVERIFY(launcher->initialize(&translator));
+    QVERIFY(LauncherStart::initialize(testHome()));
 }
 
 void TestApplPage::installBaseline()

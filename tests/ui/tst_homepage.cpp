@@ -1,6 +1,7 @@
 #include "core/ApplInfo.h"
 #include "core/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
+#include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"
@@ -26,7 +27,6 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTranslator>
 
 #include <functional>
 
@@ -127,7 +127,6 @@ private:
     static void doubleClick(QWidget* widget, const QPoint& pos = QPoint());
     void doubleClickCard(int row) const;
 
-    QTranslator translator;
     LocalHttpServer server;
     QScopedPointer<RegistryFixture> registry;
     QTemporaryDir editorsDir;
@@ -153,10 +152,9 @@ void TestHomePage::initTestCase()
     QVERIFY(editorsDir.isValid());
     QVERIFY(projectsDir.isValid());
     QVERIFY(server.start());
-    UpdateDocumentMaker::serve(server, UpdateDocumentMaker::document({}));
     registry.reset(new RegistryFixture(qEnvironmentVariable("ZARMOT_REGISTRY_DIR")));
     QVERIFY(installEditors({}));
-    QVERIFY(launcher()->initialize(&translator));
+    QVERIFY(LauncherStart::initialize(testHome(), server, UpdateDocumentMaker::document({})));
     QCOMPARE(server.requestCount(UpdateDocumentMaker::path()), 1);
     workingDirectory = QDir::currentPath();
 }

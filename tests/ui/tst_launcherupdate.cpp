@@ -1,5 +1,6 @@
 #include "core/ApplInfo.h"
 #include "core/ProcessLauncher.h"
+#include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
@@ -15,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 
@@ -40,9 +40,7 @@ private:
     void runProgram(const QString& button, int expectedExitCode);
 
     ProcessLauncher* launcher = testLauncher();
-    QTranslator translator;
     UpdateSite site;
-    RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
     QString marker;
     XvfbSession xvfb;
 };
@@ -65,8 +63,7 @@ void TestLauncherUpdate::initTestCase()
         NewLauncher, StandInProgram::script("sleep 0.5\ntouch '" + marker.toUtf8() + "'")));
     site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), NewLauncher),
         UpdateSite::editor(QStringLiteral("1.2.03"), QStringLiteral("ZarmotEditor_1.2.03.sh")) });
-    QVERIFY(registry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
-    QVERIFY(launcher->initialize(&translator));
+    QVERIFY(LauncherStart::initialize(testHome()));
     QVERIFY(launcher->hasLauncherUpdate());
     QVERIFY(xvfb.start());
 }
