@@ -172,8 +172,7 @@ QJsonObject TestRegistry::catalogueFile() const
 
 bool TestRegistry::writeCatalogueFile(const QByteArray& bytes) const
 {
-    QFile file(cataloguePath);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return TestFiles::write(cataloguePath, bytes);
 }
 
 void TestRegistry::cataloguesByDisplayName_data()

@@ -2,11 +2,9 @@
 #include "platform/NativeRegistry.h"
 #include "tests/support/MessageCapture.h"
 #include "tests/support/SavedEnvironment.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkProxy>
 #include <QTest>
 
@@ -74,10 +72,8 @@ void TestProxyHelper::setEnvironment(const QByteArray& proxy, const QByteArray& 
 
 bool TestProxyHelper::writeInternetSettings(const QByteArray& contents)
 {
-    const QString path = NativeRegistry::filePath(NativeRegistry::InternetSettingsKey);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    return TestFiles::write(
+        NativeRegistry::filePath(NativeRegistry::InternetSettingsKey), contents);
 }
 
 void TestProxyHelper::splitsHostAndPort_data()
