@@ -147,15 +147,13 @@ void TestOpenFile::cleanup()
 // named "missing" has none.
 bool TestOpenFile::install(const QStringList& editors)
 {
-    if (!fixture->clear() || !fixture->add(RegistryFixture::launcher(QStringLiteral("0.3.7"))))
-        return false;
+    QList<RegistryProduct> products { RegistryFixture::launcher(QStringLiteral("0.3.7")) };
     for (const QString& editor : editors) {
         RegistryProduct product = RegistryFixture::editor(editor.section(QLatin1Char(' '), 0, 0));
         product.editorPath = editorScript(editor.section(QLatin1Char(' '), 1));
-        if (!fixture->add(product))
-            return false;
+        products.append(product);
     }
-    return true;
+    return fixture->replaceAll(products);
 }
 
 QJsonArray TestOpenFile::histories() const

@@ -214,17 +214,11 @@ void TestProcessLauncher::cleanup()
 
 bool TestProcessLauncher::installEditors(const QStringList& versions)
 {
-    if (!fixture->clear())
-        return false;
-    for (const QString& launcher : { QStringLiteral("0.3.7"), QStringLiteral("0.3.8") }) {
-        if (!fixture->add(RegistryFixture::launcher(launcher)))
-            return false;
-    }
-    for (const QString& version : versions) {
-        if (!fixture->add(productOf(version)))
-            return false;
-    }
-    return true;
+    QList<RegistryProduct> products { RegistryFixture::launcher(QStringLiteral("0.3.7")),
+        RegistryFixture::launcher(QStringLiteral("0.3.8")) };
+    for (const QString& version : versions)
+        products.append(productOf(version));
+    return fixture->replaceAll(products);
 }
 
 void TestProcessLauncher::serve(const QStringList& updates, const QStringList& webVersions)

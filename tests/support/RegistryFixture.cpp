@@ -128,6 +128,17 @@ bool RegistryFixture::clear()
     return !QFile::exists(file) || QFile::remove(file);
 }
 
+bool RegistryFixture::replaceAll(const QList<RegistryProduct>& products)
+{
+    if (!clear())
+        return false;
+    for (const RegistryProduct& product : products) {
+        if (!add(product))
+            return false;
+    }
+    return true;
+}
+
 QByteArray RegistryFixture::iniText(const RegistryProduct& product)
 {
     QByteArray text = '[' + product.subkey.toUtf8() + "]\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -68,6 +69,8 @@ public:
     bool rewriteKeepingTime(const QByteArray& text);
     // Removes the file: nothing is installed.
     bool clear();
+    // clear(), then add() of each product in turn.
+    bool replaceAll(const QList<RegistryProduct>& products);
 
     // The product as a hand-written group: "[subkey]" and one "Name=value" line per value,
     // unquoted.

@@ -159,10 +159,8 @@ void TestApplPage::initTestCase()
 
 void TestApplPage::installBaseline()
 {
-    QVERIFY(registry.clear());
-    QVERIFY(registry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
-    QVERIFY(registry.add(installed(QStringLiteral("1.2.03"))));
-    QVERIFY(registry.add(installed(QStringLiteral("1.1.00"))));
+    QVERIFY(registry.replaceAll({ RegistryFixture::launcher(QStringLiteral("0.3.7")),
+        installed(QStringLiteral("1.2.03")), installed(QStringLiteral("1.1.00")) }));
 }
 
 void TestApplPage::init()

@@ -199,13 +199,8 @@ QString TestHomePage::editorOutput(const QString& name) const
 
 bool TestHomePage::installEditors(const QList<RegistryProduct>& editors) const
 {
-    if (!registry->clear() || !registry->add(RegistryFixture::launcher(QStringLiteral("0.3.7"))))
-        return false;
-    for (const RegistryProduct& product : editors) {
-        if (!registry->add(product))
-            return false;
-    }
-    return true;
+    return registry->replaceAll(
+        QList<RegistryProduct> { RegistryFixture::launcher(QStringLiteral("0.3.7")) } + editors);
 }
 
 RegistryProduct TestHomePage::editor(
