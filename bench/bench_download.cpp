@@ -7,6 +7,7 @@
 
 #include "core/ProcessLauncher.h"
 #include "net/ApplUpdater.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -206,11 +207,7 @@ BENCHMARK(engineDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 int main(int argc, char** argv)
 {
     // A home of our own, so that the download goes to its Downloads folder and the log too.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    const TestHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ProcessLauncher launcher(argc, argv);

@@ -10,10 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTranslator>
 
 #include <benchmark/benchmark.h>
@@ -25,12 +23,6 @@
 namespace {
 // The bench runs itself with this argument for one start-up in a process of its own.
 const char* const StartUpChild = "--start-up-child";
-
-QString statePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Pelmar/ZarmotLauncher/ZarmotManager.json");
-}
 
 qint64 nanosecondsSince(std::chrono::steady_clock::time_point begin)
 {
@@ -70,9 +62,9 @@ bool installVersions(const TestHome& home, int count)
 }
 
 // A complete state file, so that start-up reads it without repair, with the recent projects.
-bool writeStateFile(int recentProjects)
+bool writeStateFile(const TestHome& home, int recentProjects)
 {
-    ApplInfo info(statePath(), false);
+    ApplInfo info(home.stateFile(), false);
     info.buildDocument();
     QJsonArray histories;
     for (int serialNo = 1; serialNo <= recentProjects; ++serialNo) {
@@ -137,7 +129,7 @@ void startUp(benchmark::State& state)
 {
     const int installed = static_cast<int>(state.range(0));
     const int recentProjects = static_cast<int>(state.range(1));
-    if (!installVersions(*benchHome, installed) || !writeStateFile(recentProjects)) {
+    if (!installVersions(*benchHome, installed) || !writeStateFile(*benchHome, recentProjects)) {
         state.SkipWithError("the fixture could not be written");
         return;
     }
@@ -203,8 +195,8 @@ int main(int argc, char** argv)
     qunsetenv("HTTP_PROXY_CREDENTIALS");
     const TestHome privateHome;
     benchHome = &privateHome;
-    QDir().mkpath(QFileInfo(statePath()).path());
-    if (!installVersions(privateHome, 2) || !writeStateFile(10000))
+    QDir().mkpath(privateHome.launcherFolder());
+    if (!installVersions(privateHome, 2) || !writeStateFile(privateHome, 10000))
         return 1;
 
     // The process's own application object, started once, answers the queries; the server
@@ -214,9 +206,7 @@ int main(int argc, char** argv)
     LocalHttpServer server;
     if (!server.start())
         return 1;
-    server.serve(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json"), 200,
-        updateDocument(), "application/json");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    UpdateDocumentMaker::serve(server, updateDocument());
     QTranslator translator;
     if (!launcher.initialize(&translator))
         return 1;

@@ -19,7 +19,10 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/UpdateDocumentMaker.h"
 #include "tests/support/XvfbSession.h"
 
 enum class ProjectKind { Zip, Xml, Corrupt };
@@ -82,10 +85,9 @@ private:
     QString runAnsweringBox(const QStringList& arguments, const QString& title);
 
     bool installEditor(const QString& version, bool withExecutable = true);
+    // A recording StandInProgram in the test's files.
     QString writeStandIn(const QString& name) const;
     QString standInPath(const QString& name) const;
-    QString argumentsFile(const QString& name) const;
-    QString endMarker(const QString& name) const;
     // What the stand-in of that editor version received, once it has ended.
     QByteArray waitForEditorArguments(const QString& version) const;
     bool editorStarted(const QString& version) const;
@@ -95,7 +97,6 @@ private:
     QString projectPath(const QString& fileName) const;
     bool writeProject(const QString& path, ProjectKind kind, const QString& recorded) const;
 
-    QString statePath() const;
     QString lockPath() const;
     QString logText() const;
     QJsonArray histories() const;
@@ -114,7 +115,7 @@ namespace {
 const QString MainTitle = QStringLiteral("Zarmot Launcher");
 const QString UpdateTitle = QStringLiteral("Update Zarmot Launcher");
 const QString ErrorTitle = QStringLiteral("Error");
-const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
+const QString UpdatePath = UpdateDocumentMaker::path();
 const QString TestUpdatePath = QStringLiteral("/Test") + UpdatePath;
 const QString InstalledLauncher = QStringLiteral("0.3.7");
 const QByteArray JsonType = "application/json";
@@ -122,20 +123,6 @@ const QByteArray JsonType = "application/json";
 QString exited(int code)
 {
     return QStringLiteral("exit code %1").arg(code);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject readSections(const QString& path)
-{
-    return QJsonDocument::fromJson(readFile(path))
-        .object()
-        .value(QStringLiteral("1.0.0"))
-        .toObject();
 }
 
 // What a stand-in receives for one argument: the text and an end of line.
@@ -148,12 +135,9 @@ QJsonObject applUpdate(const QString& type, const QString& name, const QString& 
     const QString& target = PlatformSettings::targetSystemName())
 {
     const QString fileName = QStringLiteral("zarmot-%1-%2.run").arg(type, version);
-    const QJsonObject targetEntry { { QStringLiteral("target"), target },
-        { QStringLiteral("url"), QStringLiteral("/Zarmot/Installer/") + fileName },
-        { QStringLiteral("filename"), fileName } };
-    return { { QStringLiteral("appl_type"), type }, { QStringLiteral("appl_name"), name },
-        { QStringLiteral("version"), version },
-        { QStringLiteral("targets"), QJsonArray { targetEntry } } };
+    return UpdateDocumentMaker::update(type, name, version,
+        { UpdateDocumentMaker::target(
+            target, QStringLiteral("/Zarmot/Installer/") + fileName, fileName) });
 }
 
 QJsonObject launcherUpdate(
@@ -168,39 +152,21 @@ QJsonObject editorUpdate(const QString& version)
     return applUpdate(QStringLiteral("editor"), QStringLiteral("Zarmot Editor"), version);
 }
 
-QJsonObject webVersion(const QString& type, const QString& url)
-{
-    return { { QStringLiteral("type"), type },
-        { QStringLiteral("version"), QStringLiteral("1.0.0") }, { QStringLiteral("url"), url } };
-}
-
 QByteArray updateDocument(const QJsonArray& updates)
 {
-    const QJsonObject appVersions { { QStringLiteral("update_date"), QStringLiteral("2026/12/01") },
-        { QStringLiteral("updates"), updates } };
     const QJsonArray webVersions {
-        webVersion(
-            QStringLiteral("newsweb"), QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm")),
-        webVersion(QStringLiteral("howtoweb"),
+        UpdateDocumentMaker::webVersion(QStringLiteral("newsweb"), QStringLiteral("1.0.0"),
+            QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm")),
+        UpdateDocumentMaker::webVersion(QStringLiteral("howtoweb"), QStringLiteral("1.0.0"),
             QStringLiteral("/Zarmot/Launcher/en_US/HowtoWeb/support.htm")),
     };
-    const QJsonObject content { { QStringLiteral("app_versions"), appVersions },
-        { QStringLiteral("web_versions"), webVersions } };
-    return QJsonDocument(QJsonObject { { QStringLiteral("1.0.0"), content } }).toJson();
+    return UpdateDocumentMaker::withContent(UpdateDocumentMaker::content(updates, webVersions));
 }
 
 // What the server offers on an ordinary day: an editor, no newer launcher.
 QByteArray editorOnlyDocument()
 {
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
-}
-
-// "1.2.03" as the number a project file records for the editor that saved it.
-QString recordedNumber(const QString& version)
-{
-    const QStringList parts = version.split(QLatin1Char('.'));
-    return ProjectFileMaker::lastEditorVersion(
-        parts.value(0).toUShort(), parts.value(1).toUShort(), parts.value(2).toUShort(), 0);
 }
 
 bool setModificationTime(const QString& path, const QDateTime& time)
@@ -266,7 +232,7 @@ void TestLauncherProgram::startsWithServerUp()
     QCOMPARE(storedCopy(updateUrl()), editorOnlyDocument());
     QVERIFY(logText().contains(
         QStringLiteral("ApplUpdateInfo is completely loaded from server: [%1]").arg(updateUrl())));
-    QCOMPARE(readSections(statePath())
+    QCOMPARE(home->stateSections()
                  .value(QStringLiteral("launcher"))
                  .toObject()
                  .value(QStringLiteral("version"))
@@ -339,13 +305,13 @@ void TestLauncherProgram::repairsStateFile()
 
     if (!state.isNull()) {
         QVERIFY(QDir().mkpath(home->launcherFolder()));
-        QVERIFY(ProjectFileMaker::writeFile(statePath(), state));
+        QVERIFY(TestFiles::write(home->stateFile(), state));
     }
     QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
     QVERIFY(logText().contains(
         QStringLiteral("ProcessLauncher::readApplInfo: ApplInfo file created: %1")
-            .arg(statePath())));
-    const QJsonObject sections = readSections(statePath());
+            .arg(home->stateFile())));
+    const QJsonObject sections = home->stateSections();
     const QStringList expected { QStringLiteral("editor"), QStringLiteral("histories"),
         QStringLiteral("launcher"), QStringLiteral("locale"), QStringLiteral("pinned_version"),
         QStringLiteral("proxy_info"), QStringLiteral("selected_appl_type"),
@@ -725,22 +691,9 @@ bool TestLauncherProgram::installEditor(const QString& version, bool withExecuta
     return registry->add(editor);
 }
 
-// A stand-in program that appends its arguments, one per line, to "<name>.args" and then
-// leaves "<name>.ended", so that the test reads them only when they are complete.
 QString TestLauncherProgram::writeStandIn(const QString& name) const
 {
-    const QString path = standInPath(name);
-    const QByteArray script = "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; "
-                              "done >> '"
-        + QFile::encodeName(argumentsFile(name)) + "'\n: >> '" + QFile::encodeName(endMarker(name))
-        + "'\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
-        return QString();
-    file.close();
-    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner))
-        return QString();
-    return path;
+    return StandInProgram(standInPath(name)).write();
 }
 
 QString TestLauncherProgram::standInPath(const QString& name) const
@@ -748,28 +701,23 @@ QString TestLauncherProgram::standInPath(const QString& name) const
     return files->filePath(name + QStringLiteral(".sh"));
 }
 
-QString TestLauncherProgram::argumentsFile(const QString& name) const
-{
-    return files->filePath(name + QStringLiteral(".args"));
-}
-
-QString TestLauncherProgram::endMarker(const QString& name) const
-{
-    return files->filePath(name + QStringLiteral(".ended"));
-}
-
 QByteArray TestLauncherProgram::waitForEditorArguments(const QString& version) const
 {
-    const QString name = QStringLiteral("editor-") + version;
+    const StandInProgram editor(standInPath(QStringLiteral("editor-") + version));
     // The editor runs detached and may still be starting when the program has ended.
-    if (!QTest::qWaitFor([&] { return QFile::exists(endMarker(name)); }, XvfbSession::TimeoutMs))
+    if (!editor.waitForRun())
         return QByteArray();
-    return readFile(argumentsFile(name));
+    QByteArray lines;
+    for (const QStringList& arguments : editor.runs()) {
+        for (const QString& argument : arguments)
+            lines += asArgumentLines(argument);
+    }
+    return lines;
 }
 
 bool TestLauncherProgram::editorStarted(const QString& version) const
 {
-    return QFile::exists(argumentsFile(QStringLiteral("editor-") + version));
+    return StandInProgram(standInPath(QStringLiteral("editor-") + version)).hasStarted();
 }
 
 // Writes a state file that names the version as the default editor, as the program's own
@@ -778,7 +726,7 @@ bool TestLauncherProgram::setDefaultEditor(const QString& version) const
 {
     if (!QDir().mkpath(home->launcherFolder()))
         return false;
-    ApplInfo state(statePath(), false);
+    ApplInfo state(home->stateFile(), false);
     if (!state.createFile())
         return false;
     state.selectedVersions.insert(QStringLiteral("editor"),
@@ -815,18 +763,15 @@ bool TestLauncherProgram::writeProject(
 {
     switch (kind) {
     case ProjectKind::Zip:
-        return ProjectFileMaker::writeZipProject(path, recordedNumber(recorded));
+        return ProjectFileMaker::writeZipProject(
+            path, ProjectFileMaker::lastEditorVersion(recorded));
     case ProjectKind::Xml:
-        return ProjectFileMaker::writeXmlProject(path, recordedNumber(recorded));
+        return ProjectFileMaker::writeXmlProject(
+            path, ProjectFileMaker::lastEditorVersion(recorded));
     case ProjectKind::Corrupt:
-        return ProjectFileMaker::writeFile(path, QByteArray("PK\x03\x04 torn off here"));
+        return TestFiles::write(path, QByteArray("PK\x03\x04 torn off here"));
     }
     return false;
-}
-
-QString TestLauncherProgram::statePath() const
-{
-    return home->launcherFolder() + QStringLiteral("/ZarmotManager.json");
 }
 
 QString TestLauncherProgram::lockPath() const
@@ -837,12 +782,12 @@ QString TestLauncherProgram::lockPath() const
 QString TestLauncherProgram::logText() const
 {
     return QString::fromUtf8(
-        readFile(home->launcherFolder() + QStringLiteral("/ZarmotLauncher.log")));
+        TestFiles::read(home->launcherFolder() + QStringLiteral("/ZarmotLauncher.log")));
 }
 
 QJsonArray TestLauncherProgram::histories() const
 {
-    return readSections(statePath()).value(QStringLiteral("histories")).toArray();
+    return home->stateSections().value(QStringLiteral("histories")).toArray();
 }
 
 QString TestLauncherProgram::updateUrl() const
@@ -854,17 +799,16 @@ QString TestLauncherProgram::updateUrl() const
 QByteArray TestLauncherProgram::storedCopy(const QString& url) const
 {
     const QString folder = home->launcherFolder();
-    const QJsonArray entries
-        = QJsonDocument::fromJson(readFile(folder + QStringLiteral("/OfflineFiles.json")))
-              .object()
-              .value(QStringLiteral("offlinefiles"))
-              .toArray();
+    const QJsonArray entries = QJsonDocument::fromJson(TestFiles::read(home->offlineIndexFile()))
+                                   .object()
+                                   .value(QStringLiteral("offlinefiles"))
+                                   .toArray();
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
         if (entry.value(QStringLiteral("url")).toString() != url)
             continue;
         const int serialNo = entry.value(QStringLiteral("serial_no")).toInt();
-        return readFile(
+        return TestFiles::read(
             QStringLiteral("%1/%2.html").arg(folder).arg(serialNo, 8, 10, QLatin1Char('0')));
     }
     return QByteArray();

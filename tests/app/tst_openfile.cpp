@@ -6,13 +6,13 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QScopedPointer>
@@ -69,37 +69,18 @@ QString editorScript(const QString& name)
     return testHome().path() + QStringLiteral("/editors/") + name + QStringLiteral(".sh");
 }
 
-// What a stand-in editor has recorded: its argument count, then each argument on a line.
-QString editorOutput(const QString& name)
-{
-    return testHome().path() + QStringLiteral("/editors/") + name + QStringLiteral(".out");
-}
-
+// What a stand-in editor has recorded: for each start its argument count, then each argument.
 QStringList recordedArguments(const QString& name)
 {
-    QFile file(editorOutput(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringList();
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    lines.removeLast();
+    QStringList lines;
+    for (const QStringList& arguments : StandInProgram(editorScript(name)).runs())
+        lines += QStringList { QString::number(arguments.size()) } + arguments;
     return lines;
 }
 
 bool writeEditorScript(const QString& name)
 {
-    QDir().mkpath(QFileInfo(editorScript(name)).path());
-    QFile script(editorScript(name));
-    const QByteArray text = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '"
-        + QFile::encodeName(editorOutput(name)) + "'\n";
-    return script.open(QIODevice::WriteOnly) && script.write(text) == text.size()
-        && script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-}
-
-QString versionNumber(const QString& version)
-{
-    const QStringList parts = version.split(QLatin1Char('.'));
-    return ProjectFileMaker::lastEditorVersion(static_cast<quint16>(parts.at(0).toUInt()),
-        static_cast<quint16>(parts.at(1).toUInt()), static_cast<quint16>(parts.at(2).toUInt()), 0);
+    return !StandInProgram(editorScript(name)).write().isEmpty();
 }
 
 QString firstProjectPath()
@@ -120,16 +101,11 @@ QStringList launcherArguments()
 {
     QDir().mkpath(QFileInfo(projectPath()).path());
     QDir::setCurrent(testHome().path());
-    ProjectFileMaker::writeZipProject(firstProjectPath(), versionNumber(QStringLiteral("0.6.1")));
-    ProjectFileMaker::writeZipProject(projectPath(), versionNumber(QStringLiteral("0.6.1")));
+    ProjectFileMaker::writeZipProject(
+        firstProjectPath(), ProjectFileMaker::lastEditorVersion(QStringLiteral("0.6.1")));
+    ProjectFileMaker::writeZipProject(
+        projectPath(), ProjectFileMaker::lastEditorVersion(QStringLiteral("0.6.1")));
     return argumentTexts();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 } // namespace
 
@@ -140,13 +116,12 @@ void TestOpenFile::initTestCase()
     QVERIFY(writeEditorScript(QStringLiteral("b")));
     QVERIFY(install({ QStringLiteral("1.2.03 a"), QStringLiteral("0.6.01 b") }));
     QVERIFY(server.start());
-    server.serve(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json"), 200,
-        UpdateDocumentMaker::document({ QStringLiteral("editor 0.6.3") }), "application/json");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    UpdateDocumentMaker::serve(
+        server, UpdateDocumentMaker::document({ QStringLiteral("editor 0.6.3") }));
     // A proxy by address in the environment wins: the automatic configuration of the Internet
     // settings, which would bring a warning, is never read.
     qputenv("HTTP_PROXY", server.hostAndPort().toUtf8());
-    QVERIFY(writeFile(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
+    QVERIFY(TestFiles::write(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
         "ProxyEnable=1\nAutoConfigURL=http://wpad.example.test/proxy.pac\n"));
 
     const MessageBoxAnswerer answerer;
@@ -156,44 +131,34 @@ void TestOpenFile::initTestCase()
 
 void TestOpenFile::init()
 {
-    QFile::remove(editorOutput(QStringLiteral("a")));
-    QFile::remove(editorOutput(QStringLiteral("b")));
+    QVERIFY(StandInProgram(editorScript(QStringLiteral("a"))).forgetRuns());
+    QVERIFY(StandInProgram(editorScript(QStringLiteral("b"))).forgetRuns());
 }
 
 void TestOpenFile::cleanup()
 {
     testLauncher()->getApplInfo()->selectedVersions[Editor] = EditorInfo();
     QVERIFY(install({ QStringLiteral("1.2.03 a"), QStringLiteral("0.6.01 b") }));
-    QVERIFY(
-        ProjectFileMaker::writeZipProject(projectPath(), versionNumber(QStringLiteral("0.6.1"))));
+    QVERIFY(ProjectFileMaker::writeZipProject(
+        projectPath(), ProjectFileMaker::lastEditorVersion(QStringLiteral("0.6.1"))));
 }
 
 // Editors given as "<version> <stand-in>": the stand-in's script is the executable; a stand-in
 // named "missing" has none.
 bool TestOpenFile::install(const QStringList& editors)
 {
-    if (!fixture->clear() || !fixture->add(RegistryFixture::launcher(QStringLiteral("0.3.7"))))
-        return false;
+    QList<RegistryProduct> products { RegistryFixture::launcher(QStringLiteral("0.3.7")) };
     for (const QString& editor : editors) {
         RegistryProduct product = RegistryFixture::editor(editor.section(QLatin1Char(' '), 0, 0));
         product.editorPath = editorScript(editor.section(QLatin1Char(' '), 1));
-        if (!fixture->add(product))
-            return false;
+        products.append(product);
     }
-    return true;
+    return fixture->replaceAll(products);
 }
 
 QJsonArray TestOpenFile::histories() const
 {
-    QFile file(testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonArray();
-    return QJsonDocument::fromJson(file.readAll())
-        .object()
-        .value(QStringLiteral("1.0.0"))
-        .toObject()
-        .value(QStringLiteral("histories"))
-        .toArray();
+    return testHome().stateSections().value(QStringLiteral("histories")).toArray();
 }
 
 void TestOpenFile::logsEveryArgument()
@@ -214,9 +179,9 @@ void TestOpenFile::opensLastExistingFileMadeAbsolute()
 
 void TestOpenFile::otherSwitchesKeepServerWebRoot()
 {
-    QCOMPARE(server.requestCount(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json")), 1);
+    QCOMPARE(server.requestCount(UpdateDocumentMaker::path()), 1);
     QCOMPARE(testLauncher()->getWebUrl(QStringLiteral("launcher_info_web")),
-        server.url(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1")));
+        server.url(UpdateDocumentMaker::path() + QStringLiteral("?t=pe1")));
 }
 
 void TestOpenFile::adoptsEnvironmentProxyWithoutReadingSettings()
@@ -269,9 +234,10 @@ void TestOpenFile::opensNamedProject()
     ProcessLauncher* launcher = testLauncher();
     QVERIFY(install(installed));
     if (recorded == QLatin1String("corrupt"))
-        QVERIFY(ProjectFileMaker::writeFile(projectPath(), "PK\x03\x04 not a whole archive"));
+        QVERIFY(TestFiles::write(projectPath(), "PK\x03\x04 not a whole archive"));
     else
-        QVERIFY(ProjectFileMaker::writeZipProject(projectPath(), versionNumber(recorded)));
+        QVERIFY(ProjectFileMaker::writeZipProject(
+            projectPath(), ProjectFileMaker::lastEditorVersion(recorded)));
     if (!defaultVersion.isEmpty())
         launcher->getApplInfo()->selectedVersions[Editor]
             = EditorInfo(Editor, Release, defaultVersion);
@@ -353,8 +319,7 @@ void TestOpenFile::failsWhenEditorCannotStart_data()
     QTest::addColumn<QString>("executable");
     QTest::addColumn<bool>("logged");
     QTest::newRow("missing executable") << editorScript(QStringLiteral("missing")) << false;
-    QTest::newRow("not executable")
-        << testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json") << true;
+    QTest::newRow("not executable") << testHome().stateFile() << true;
 }
 
 // Run last: a failed start leaves the exit code at 1.

@@ -56,7 +56,7 @@ void TestOpenUnsupported::refusesFileOfOtherSuffix()
 {
     ProcessLauncher* launcher = testLauncher();
     QCOMPARE(launcher->getOpenFilePath(), notesPath());
-    QFile state(testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json"));
+    QFile state(testHome().stateFile());
     QVERIFY(state.open(QIODevice::ReadOnly));
     const QByteArray before = state.readAll();
     state.close();

@@ -10,11 +10,11 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,7 +81,6 @@ private:
     void serve(const QStringList& updates, const QStringList& webVersions);
     bool offer(const QStringList& updates, const QStringList& webVersions = QStringList());
     bool performEdit(const QString& edit);
-    QJsonObject stateSections() const;
     QString updateUrl() const;
     QString webRoot() const;
 
@@ -97,7 +96,7 @@ private:
 namespace {
 const QString Editor = QStringLiteral("editor");
 const QString Release = QStringLiteral("release");
-const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
+const QString UpdatePath = UpdateDocumentMaker::path();
 const QStringList BaseEditors { "0.5.00 release", "0.6.01 release", "1.2.03 release",
     "1.3.0 inhouse" };
 const QStringList BaseUpdates { "launcher 0.3.9", "editor 1.3.0", "editor 1.2.05", "editor 1.2.04",
@@ -111,38 +110,10 @@ const QString ProxyWarning = QStringLiteral(
     "is manually specified.\n* The proxy is specified by the IP address(not the domain "
     "name).\n\nFor details, refer to the online manual.\n");
 
-QString statePath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json");
-}
-
-QString cataloguePath()
-{
-    return testHome().makerFolder() + QStringLiteral("/ZarmotApplications.json");
-}
-
-QString indexPath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/OfflineFiles.json");
-}
-
 QString copyPath(int serialNo)
 {
     return testHome().launcherFolder()
         + QStringLiteral("/%1.html").arg(serialNo, 8, 10, QLatin1Char('0'));
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // "0.6.01 release" as an installed editor version.
@@ -208,10 +179,9 @@ void TestProcessLauncher::initTestCase()
     QVERIFY(installEditors(BaseEditors));
     QVERIFY(server.start());
     serve(BaseUpdates, BaseWebVersions);
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
     // A proxy by host name cannot be adopted; the one of the Internet settings, by address, is.
     qputenv("HTTP_PROXY", "proxy.example.test:8080");
-    QVERIFY(writeFile(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
+    QVERIFY(TestFiles::write(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
         "ProxyEnable=1\nProxyServer=\"http=" + server.hostAndPort().toUtf8() + "\"\n"));
 
     HistoryInfo old(Editor, Release, QStringLiteral("0.6.01"), OldProject);
@@ -220,7 +190,7 @@ void TestProcessLauncher::initTestCase()
     const QJsonObject sections { { QStringLiteral("locale"), QStringLiteral("ja_JP") },
         { QStringLiteral("histories"), QJsonArray { old.toJson() } } };
     originalState = QJsonDocument(QJsonObject { { QStringLiteral("1.0.0"), sections } }).toJson();
-    QVERIFY(writeFile(statePath(), originalState));
+    QVERIFY(TestFiles::write(testHome().stateFile(), originalState));
 
     const LauncherLog log;
     const MessageBoxAnswerer answerer;
@@ -244,37 +214,22 @@ void TestProcessLauncher::cleanup()
 
 bool TestProcessLauncher::installEditors(const QStringList& versions)
 {
-    if (!fixture->clear())
-        return false;
-    for (const QString& launcher : { QStringLiteral("0.3.7"), QStringLiteral("0.3.8") }) {
-        if (!fixture->add(RegistryFixture::launcher(launcher)))
-            return false;
-    }
-    for (const QString& version : versions) {
-        if (!fixture->add(productOf(version)))
-            return false;
-    }
-    return true;
+    QList<RegistryProduct> products { RegistryFixture::launcher(QStringLiteral("0.3.7")),
+        RegistryFixture::launcher(QStringLiteral("0.3.8")) };
+    for (const QString& version : versions)
+        products.append(productOf(version));
+    return fixture->replaceAll(products);
 }
 
 void TestProcessLauncher::serve(const QStringList& updates, const QStringList& webVersions)
 {
-    server.serve(
-        UpdatePath, 200, UpdateDocumentMaker::document(updates, webVersions), "application/json");
+    UpdateDocumentMaker::serve(server, UpdateDocumentMaker::document(updates, webVersions));
 }
 
 bool TestProcessLauncher::offer(const QStringList& updates, const QStringList& webVersions)
 {
     serve(updates, webVersions);
     return testLauncher()->prepareApplUpdater();
-}
-
-QJsonObject TestProcessLauncher::stateSections() const
-{
-    return QJsonDocument::fromJson(contents(statePath()))
-        .object()
-        .value(QStringLiteral("1.0.0"))
-        .toObject();
 }
 
 QString TestProcessLauncher::webRoot() const
@@ -290,25 +245,30 @@ QString TestProcessLauncher::updateUrl() const
 void TestProcessLauncher::startsUpInStages()
 {
     QStringList expected {
-        QStringLiteral("ProcessLauncher::readApplInfo: ApplInfo file created: %1").arg(statePath()),
-        QStringLiteral("ProcessLauncher::initialize: ApplInfo file loaded: %1").arg(statePath()),
+        QStringLiteral("ProcessLauncher::readApplInfo: ApplInfo file created: %1")
+            .arg(testHome().stateFile()),
+        QStringLiteral("ProcessLauncher::initialize: ApplInfo file loaded: %1")
+            .arg(testHome().stateFile()),
         QStringLiteral("ProcessLauncher::readRegistry: TargetSystemName=linux64, "
                        "RegistryFileName=%1")
-            .arg(cataloguePath()),
-        QStringLiteral("ProcessLauncher::initialize: Registry is read: %1").arg(cataloguePath()),
+            .arg(testHome().catalogueFile()),
+        QStringLiteral("ProcessLauncher::initialize: Registry is read: %1")
+            .arg(testHome().catalogueFile()),
         QStringLiteral("EditorLaunch::getLauncherVersion: Current launcher Version 0.3.7: "
                        "/opt/pelmar/zarmot-launcher-0.3.7/bin/zarmot-launcher"),
-        QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1").arg(statePath()),
+        QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
+            .arg(testHome().stateFile()),
         QStringLiteral("ProcessLauncher::readOfflineFileInfo: OfflineFileInfo is created: %1")
-            .arg(indexPath()),
-        QStringLiteral("ProcessLauncher::initialize: OfflineFileInfo is read: %1").arg(indexPath()),
+            .arg(testHome().offlineIndexFile()),
+        QStringLiteral("ProcessLauncher::initialize: OfflineFileInfo is read: %1")
+            .arg(testHome().offlineIndexFile()),
         QStringLiteral("ProcessLauncher::prepareApplUpdater: ApplUpdateInfo is completely loaded "
                        "from server: [%1]")
             .arg(updateUrl()),
         QStringLiteral(
             "OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: serial_no=1"),
         QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is updated: %1")
-            .arg(indexPath()),
+            .arg(testHome().offlineIndexFile()),
         QStringLiteral("ProcessLauncher::prepareApplUpdater: ApplUpdateInfo set."),
     };
     if (!translator.isEmpty())
@@ -328,7 +288,7 @@ void TestProcessLauncher::startsUpInStages()
 
 void TestProcessLauncher::repairsIncompleteStateFile()
 {
-    ApplInfo reread(statePath(), false);
+    ApplInfo reread(testHome().stateFile(), false);
     QVERIFY(reread.loadFile());
     QString locale;
     reread.getLocale(locale);
@@ -337,7 +297,7 @@ void TestProcessLauncher::repairsIncompleteStateFile()
     QCOMPARE(histories.size(), 1);
     QCOMPARE(histories.at(0).getOpenFilePath(), OldProject);
     QCOMPARE(histories.at(0).getSerialNo(), 7);
-    QCOMPARE(contents(statePath() + QStringLiteral(".bak")), originalState);
+    QCOMPARE(TestFiles::read(testHome().stateFile() + QStringLiteral(".bak")), originalState);
 }
 
 void TestProcessLauncher::installsTranslationOnlyWhenItExists()
@@ -375,14 +335,15 @@ void TestProcessLauncher::recordsFirstLauncherEntry()
     const LauncherInfo expected(QStringLiteral("Zarmot Launcher"), QStringLiteral("0.3.7"),
         QStringLiteral("/opt/pelmar/zarmot-launcher-0.3.7/bin/zarmot-launcher"),
         QStringLiteral("/opt/pelmar/zarmot-launcher-0.3.7/uninstall.sh"));
-    QCOMPARE(stateSections().value(QStringLiteral("launcher")).toObject(), expected.toJson());
+    QCOMPARE(
+        testHome().stateSections().value(QStringLiteral("launcher")).toObject(), expected.toJson());
 }
 
 void TestProcessLauncher::storesUpdateDocumentAsOfflineCopy()
 {
     const QByteArray document = UpdateDocumentMaker::document(BaseUpdates, BaseWebVersions);
     QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), updateUrl()).getSerialNo(), 1);
-    QCOMPARE(contents(copyPath(1)), document);
+    QCOMPARE(TestFiles::read(copyPath(1)), document);
 }
 
 void TestProcessLauncher::givesDefaultWebUrlsBeforeAnyPageIsSeen()
@@ -511,7 +472,7 @@ void TestProcessLauncher::refreshOfRefusedDocumentNotifiesNothing()
                            .arg(updateUrl()),
             QStringLiteral("ProcessLauncher::prepareApplUpdater: ") + errorText }));
     // Whatever the server sent is the copy now; the engine keeps what it accepted last.
-    QCOMPARE(contents(copyPath(1)), body);
+    QCOMPARE(TestFiles::read(copyPath(1)), body);
     QVERIFY(launcher->hasLauncherUpdate());
 }
 
@@ -562,7 +523,7 @@ void TestProcessLauncher::appendsHistoryAndSaves()
 {
     ProcessLauncher* launcher = testLauncher();
     const QString path = QStringLiteral("/home/user/Projects/Plant 1/model.zrm");
-    const int next = highestSerialNo(stateSections()) + 1;
+    const int next = highestSerialNo(testHome().stateSections()) + 1;
     LauncherLog log;
     QVERIFY(
         launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path)));
@@ -571,8 +532,8 @@ void TestProcessLauncher::appendsHistoryAndSaves()
             QStringLiteral("ProcessLauncher::appendHistoryInfo: HistoryInfo added: serial_no=%1")
                 .arg(next),
             QStringLiteral("ProcessLauncher::appendHistoryInfo: ApplInfo file updated: %1")
-                .arg(statePath()) }));
-    QJsonArray stored = historiesOf(stateSections(), path);
+                .arg(testHome().stateFile()) }));
+    QJsonArray stored = historiesOf(testHome().stateSections(), path);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.at(0).toObject().value(QStringLiteral("serial_no")).toInt(), next);
     QCOMPARE(stored.at(0).toObject().value(QStringLiteral("version")).toString(),
@@ -583,12 +544,12 @@ void TestProcessLauncher::appendsHistoryAndSaves()
     QVERIFY(
         launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), other)));
     QVERIFY(launcher->addOpenedFileHistory(editorOf(QStringLiteral("1.2.03 release")), path));
-    stored = historiesOf(stateSections(), path);
+    stored = historiesOf(testHome().stateSections(), path);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.at(0).toObject().value(QStringLiteral("serial_no")).toInt(), next + 2);
     QCOMPARE(stored.at(0).toObject().value(QStringLiteral("version")).toString(),
         QStringLiteral("1.2.03"));
-    QCOMPARE(historiesOf(stateSections(), OldProject).size(), 1);
+    QCOMPARE(historiesOf(testHome().stateSections(), OldProject).size(), 1);
 }
 
 void TestProcessLauncher::deletesHistoryAndSaves()
@@ -598,16 +559,16 @@ void TestProcessLauncher::deletesHistoryAndSaves()
     QVERIFY(
         launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path)));
     HistoryInfo entry(Editor, Release, QStringLiteral("0.6.01"), path);
-    entry.setSerialNo(highestSerialNo(stateSections()));
+    entry.setSerialNo(highestSerialNo(testHome().stateSections()));
     LauncherLog log;
     QVERIFY(launcher->deleteHistoryInfo(entry));
-    const QString saved = QStringLiteral("ApplInfo file updated: %1").arg(statePath());
+    const QString saved = QStringLiteral("ApplInfo file updated: %1").arg(testHome().stateFile());
     QCOMPARE(log.newLines(),
         (QStringList {
             QStringLiteral("ProcessLauncher::deleteHistoryInfo: HistoryInfo deleted: serial_no=%1")
                 .arg(entry.getSerialNo()),
             QStringLiteral("ProcessLauncher::deleteHistoryInfo: ") + saved }));
-    QVERIFY(historiesOf(stateSections(), path).isEmpty());
+    QVERIFY(historiesOf(testHome().stateSections(), path).isEmpty());
 
     // An entry that is gone already: the file is saved all the same.
     log = LauncherLog();
@@ -621,7 +582,7 @@ void TestProcessLauncher::pinsAndUnpinsAndSaves()
 {
     ProcessLauncher* launcher = testLauncher();
     const EditorInfo version = editorOf(QStringLiteral("0.6.01 release"));
-    const QString saved = QStringLiteral("ApplInfo file updated: %1").arg(statePath());
+    const QString saved = QStringLiteral("ApplInfo file updated: %1").arg(testHome().stateFile());
     LauncherLog log;
     QVERIFY(launcher->addPinnedVersionInfo(version));
     QCOMPARE(log.newLines(),
@@ -630,7 +591,8 @@ void TestProcessLauncher::pinsAndUnpinsAndSaves()
                            "editor release 0.6.01"),
             QStringLiteral("ProcessLauncher::addPinnedVersionInfo: ") + saved }));
     const auto pinned = [this] {
-        return stateSections()
+        return testHome()
+            .stateSections()
             .value(QStringLiteral("pinned_version"))
             .toObject()
             .value(Editor)
@@ -649,12 +611,12 @@ void TestProcessLauncher::pinsAndUnpinsAndSaves()
 
 void TestProcessLauncher::recordsNothingForEmptyPath()
 {
-    const QByteArray before = contents(statePath());
+    const QByteArray before = TestFiles::read(testHome().stateFile());
     const LauncherLog log;
     QVERIFY(testLauncher()->addOpenedFileHistory(
         editorOf(QStringLiteral("0.6.01 release")), QString()));
     QVERIFY(log.newLines().isEmpty());
-    QCOMPARE(contents(statePath()), before);
+    QCOMPARE(TestFiles::read(testHome().stateFile()), before);
 }
 
 bool TestProcessLauncher::performEdit(const QString& edit)
@@ -708,11 +670,11 @@ void TestProcessLauncher::stateEditFailsWhenFileCannotBeWritten()
     QFETCH(QString, edit);
     QFETCH(QString, prefix);
     // A folder in the file's place: no user, root included, can replace it by a file.
-    QVERIFY(QFile::remove(statePath()));
-    QVERIFY(QDir().mkdir(statePath()));
+    QVERIFY(QFile::remove(testHome().stateFile()));
+    QVERIFY(QDir().mkdir(testHome().stateFile()));
     const LauncherLog log;
     const bool saved = performEdit(edit);
-    QVERIFY(QDir().rmdir(statePath()));
+    QVERIFY(QDir().rmdir(testHome().stateFile()));
     QVERIFY(testLauncher()->saveApplInfo());
 
     QVERIFY(!saved);
@@ -720,21 +682,21 @@ void TestProcessLauncher::stateEditFailsWhenFileCannotBeWritten()
     QCOMPARE(log.newLines().last(),
         prefix
             + QStringLiteral("Failed to update ApplInfo file: Failed to open new file: %1")
-                  .arg(statePath()));
+                  .arg(testHome().stateFile()));
 }
 
 void TestProcessLauncher::failedSaveKeepsEditInMemory()
 {
     ProcessLauncher* launcher = testLauncher();
     const QString path = QStringLiteral("/home/user/Projects/kept in memory.zrm");
-    QVERIFY(QFile::remove(statePath()));
-    QVERIFY(QDir().mkdir(statePath()));
+    QVERIFY(QFile::remove(testHome().stateFile()));
+    QVERIFY(QDir().mkdir(testHome().stateFile()));
     const bool saved
         = launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path));
-    QVERIFY(QDir().rmdir(statePath()));
+    QVERIFY(QDir().rmdir(testHome().stateFile()));
     QVERIFY(!saved);
     QVERIFY(launcher->saveApplInfo());
-    QCOMPARE(historiesOf(stateSections(), path).size(), 1);
+    QCOMPARE(historiesOf(testHome().stateSections(), path).size(), 1);
 }
 
 void TestProcessLauncher::listsInstalledEditorsPinnedFirst_data()
@@ -796,7 +758,7 @@ void TestProcessLauncher::setsCurrentEditor()
     ProcessLauncher* launcher = testLauncher();
     ApplInfo* applInfo = launcher->getApplInfo();
     EditorLaunch::setCurrentEditorInfo(*launcher, editorOf(QStringLiteral("1.2.03 release")));
-    const QByteArray before = contents(statePath());
+    const QByteArray before = TestFiles::read(testHome().stateFile());
     const LauncherLog log;
 
     EditorLaunch::setCurrentEditorInfo(*launcher, editorOf(version));
@@ -810,16 +772,16 @@ void TestProcessLauncher::setsCurrentEditor()
         QStringList {
             QStringLiteral("EditorLaunch::setCurrentEditorInfo: Current editor %1 Version %2: %3")
                 .arg(expected.getEdition(), expected.getVersion(), executable) });
-    QCOMPARE(contents(statePath()), before);
+    QCOMPARE(TestFiles::read(testHome().stateFile()), before);
 }
 
 void TestProcessLauncher::savesAndUnsetsCurrentEditor()
 {
     ProcessLauncher* launcher = testLauncher();
     const auto section
-        = [this](const QString& key) { return stateSections().value(key).toObject(); };
-    const QString saved
-        = QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1").arg(statePath());
+        = [this](const QString& key) { return testHome().stateSections().value(key).toObject(); };
+    const QString saved = QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
+                              .arg(testHome().stateFile());
     const EditorInfo version = editorOf(QStringLiteral("0.6.01 release"));
     EditorLaunch::setCurrentEditorInfo(*launcher, version);
     LauncherLog log;
@@ -867,7 +829,7 @@ void TestProcessLauncher::testsFileExistence()
     ProcessLauncher* launcher = testLauncher();
     const QString missing = testHome().path() + QStringLiteral("/no such editor");
     const LauncherLog log;
-    QVERIFY(launcher->fileExists(statePath()));
+    QVERIFY(launcher->fileExists(testHome().stateFile()));
     QVERIFY(!launcher->fileExists(missing));
     QCOMPARE(log.newLines(),
         QStringList {
@@ -887,7 +849,7 @@ void TestProcessLauncher::listsInstallableVersions()
     QVERIFY(EditorLaunch::setAllowAllVersions(*launcher, true));
     QCOMPARE(log.newLines(),
         QStringList { QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
-                          .arg(statePath()) });
+                          .arg(testHome().stateFile()) });
     bool allowAll = false;
     QVERIFY(EditorLaunch::getAllowAllVersions(*launcher, allowAll));
     QVERIFY(allowAll);
@@ -905,7 +867,8 @@ void TestProcessLauncher::marksWebPageAsSeen()
     QVERIFY(offer(QStringList(),
         { QStringLiteral("newsweb 1.5 ") + newsUrl, QStringLiteral("howtoweb 2.0 ") + howtoUrl }));
     const auto seen = [this](const QString& key) {
-        return stateSections()
+        return testHome()
+            .stateSections()
             .value(QStringLiteral("web_versions"))
             .toObject()
             .value(key)
@@ -922,9 +885,9 @@ void TestProcessLauncher::marksWebPageAsSeen()
         pageObject(QStringLiteral("howtoweb"), QStringLiteral("2.0"), howtoUrl));
     QCOMPARE(launcher->getWebUrl(QStringLiteral("howtoweb")), howtoUrl + QStringLiteral("?t=pe1"));
 
-    const QByteArray before = contents(statePath());
+    const QByteArray before = TestFiles::read(testHome().stateFile());
     launcher->updateWebVersion(QStringLiteral("launcher_info_web"));
-    QCOMPARE(contents(statePath()), before);
+    QCOMPARE(TestFiles::read(testHome().stateFile()), before);
 }
 
 void TestProcessLauncher::savesLocale()
@@ -934,11 +897,12 @@ void TestProcessLauncher::savesLocale()
     QVERIFY(EditorLaunch::setLocale(*launcher, QStringLiteral("en_US")));
     QCOMPARE(log.newLines(),
         QStringList { QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: %1")
-                          .arg(statePath()) });
+                          .arg(testHome().stateFile()) });
     QString locale;
     QVERIFY(EditorLaunch::getLocale(*launcher, locale));
     QCOMPARE(locale, QStringLiteral("en_US"));
-    QCOMPARE(stateSections().value(QStringLiteral("locale")).toString(), QStringLiteral("en_US"));
+    QCOMPARE(testHome().stateSections().value(QStringLiteral("locale")).toString(),
+        QStringLiteral("en_US"));
     QVERIFY(launcher->getWebUrl(QStringLiteral("newsweb")).contains(QStringLiteral("/en_US/")));
     QVERIFY(EditorLaunch::setLocale(*launcher, QStringLiteral("ja_JP")));
 }

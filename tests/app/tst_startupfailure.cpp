@@ -2,9 +2,11 @@
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QTranslator>
 
@@ -32,22 +34,7 @@ namespace {
 // In the order of the stages.
 enum Failure { StateFile, Catalogue, NoLauncherInstalled, OfflineIndex, BodyNotJson, NoFormatKey };
 const Failure Failing = static_cast<Failure>(ZARMOT_FAILURE);
-const QString UpdatePath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
-
-QString statePath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json");
-}
-
-QString cataloguePath()
-{
-    return testHome().makerFolder() + QStringLiteral("/ZarmotApplications.json");
-}
-
-QString indexPath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/OfflineFiles.json");
-}
+const QString UpdatePath = UpdateDocumentMaker::path();
 
 QByteArray body()
 {
@@ -55,22 +42,16 @@ QByteArray body()
                                   : QByteArray("<html><body>Service unavailable</body></html>");
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A folder in a file's place cannot be read as the file nor replaced by it, by root neither.
 bool blockFile()
 {
     switch (Failing) {
     case StateFile:
-        return QDir().mkpath(statePath());
+        return QDir().mkpath(testHome().stateFile());
     case Catalogue:
-        return QDir().mkpath(cataloguePath());
+        return QDir().mkpath(testHome().catalogueFile());
     case OfflineIndex:
-        return QDir().mkpath(indexPath());
+        return QDir().mkpath(testHome().offlineIndexFile());
     default:
         return true;
     }
@@ -85,8 +66,7 @@ void TestStartUpFailure::initTestCase()
         QVERIFY(fixture.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
     QVERIFY(blockFile());
     QVERIFY(server.start());
-    server.serve(UpdatePath, 200, body(), "text/html");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
+    UpdateDocumentMaker::serve(server, body(), "text/html");
 
     const LauncherLog log;
     started = testLauncher()->initialize(&translator);
@@ -121,7 +101,7 @@ void TestStartUpFailure::logsReasonLast()
         QCOMPARE(startUpLines.last(),
             QStringLiteral("ProcessLauncher::initialize: Failed to create OfflineFileInfo: Failed "
                            "to open new file: %1")
-                .arg(indexPath()));
+                .arg(testHome().offlineIndexFile()));
         return;
     default:
         break;
@@ -138,7 +118,7 @@ void TestStartUpFailure::logsReasonLast()
             QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: "
                            "serial_no=1"),
             QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is updated: %1")
-                .arg(indexPath()),
+                .arg(testHome().offlineIndexFile()),
             QStringLiteral("ProcessLauncher::prepareApplUpdater: ") + reason }));
 }
 
@@ -146,14 +126,15 @@ void TestStartUpFailure::keepsWhatEarlierStagesWrote()
 {
     ProcessLauncher* launcher = testLauncher();
     const bool fetched = Failing >= BodyNotJson;
-    QCOMPARE(QFileInfo(statePath()).isFile(), Failing != StateFile);
-    QCOMPARE(QFileInfo(cataloguePath()).isFile(), Failing > Catalogue);
-    QCOMPARE(QFileInfo(indexPath()).isFile(), fetched);
+    QCOMPARE(QFileInfo(testHome().stateFile()).isFile(), Failing != StateFile);
+    QCOMPARE(QFileInfo(testHome().catalogueFile()).isFile(), Failing > Catalogue);
+    QCOMPARE(QFileInfo(testHome().offlineIndexFile()).isFile(), fetched);
     QCOMPARE(launcher->getApplUpdater() != nullptr, fetched);
     QCOMPARE(server.requestCount(UpdatePath), fetched ? 1 : 0);
     // Whatever the server sent is stored as the copy before the engine judges it.
     if (fetched)
-        QCOMPARE(contents(testHome().launcherFolder() + QStringLiteral("/00000001.html")), body());
+        QCOMPARE(TestFiles::read(testHome().launcherFolder() + QStringLiteral("/00000001.html")),
+            body());
 }
 
 ZARMOT_LAUNCHER_TEST_MAIN_WITH_ARGUMENTS(TestStartUpFailure, [] { return QStringList(); })

@@ -36,11 +36,6 @@ private:
 namespace {
 const bool SelectsTestMode = ZARMOT_SWITCH_SELECTS_TEST_MODE;
 
-QString statePath()
-{
-    return testHome().launcherFolder() + QStringLiteral("/ZarmotManager.json");
-}
-
 QStringList launcherArguments()
 {
     return { QStringLiteral(ZARMOT_SWITCH) };
@@ -91,13 +86,14 @@ void TestStartUpSwitch::startsWithDefaultDocument()
 
 void TestStartUpSwitch::createsMissingStateFile()
 {
-    QVERIFY(QFile::exists(statePath()));
-    QVERIFY(!QFile::exists(statePath() + QStringLiteral(".bak")));
+    QVERIFY(QFile::exists(testHome().stateFile()));
+    QVERIFY(!QFile::exists(testHome().stateFile() + QStringLiteral(".bak")));
     QCOMPARE(startUpLines.value(0),
         QStringLiteral("ProcessLauncher::readApplInfo: ApplInfo file created: %1")
-            .arg(statePath()));
+            .arg(testHome().stateFile()));
     QCOMPARE(startUpLines.value(1),
-        QStringLiteral("ProcessLauncher::initialize: ApplInfo file loaded: %1").arg(statePath()));
+        QStringLiteral("ProcessLauncher::initialize: ApplInfo file loaded: %1")
+            .arg(testHome().stateFile()));
 }
 
 void TestStartUpSwitch::choosesWebRootBySwitch()

@@ -13,6 +13,8 @@
 #include "core/LauncherInfo.h"
 #include "core/ProxyServerInfo.h"
 #include "platform/PlatformSettings.h"
+#include "tests/support/SavedEnvironment.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 class TestApplInfo : public QObject
@@ -60,14 +62,12 @@ private slots:
     void followsHistoriesThatAnotherRunSaves();
 
 private:
-    void writeFile(const QString& path, const QByteArray& bytes) const;
-    QByteArray readBytes(const QString& path) const;
     QJsonObject topOnDisk() const;
     QJsonObject sectionsOnDisk() const;
     QList<int> serialNosOnDisk() const;
     void loadSections(ApplInfo& info, const QJsonObject& sections);
 
-    QByteArray savedHost;
+    QScopedPointer<SavedEnvironment> savedHost;
     QScopedPointer<TestHome> home;
     QString statePath;
 };
@@ -226,13 +226,13 @@ WebUpdateInfo webEntry(const QString& type, const QString& version, const QStrin
 
 void TestApplInfo::initTestCase()
 {
-    savedHost = qgetenv("ZARMOT_UPDATE_HOST");
+    savedHost.reset(new SavedEnvironment({ "ZARMOT_UPDATE_HOST" }));
     qputenv("ZARMOT_UPDATE_HOST", UpdateHost.toUtf8());
 }
 
 void TestApplInfo::cleanupTestCase()
 {
-    qputenv("ZARMOT_UPDATE_HOST", savedHost);
+    savedHost.reset();
 }
 
 void TestApplInfo::init()
@@ -240,7 +240,7 @@ void TestApplInfo::init()
     home.reset(new TestHome);
     QVERIFY(home->isValid());
     QVERIFY(QDir().mkpath(home->launcherFolder()));
-    statePath = home->launcherFolder() + QStringLiteral("/ZarmotManager.json");
+    statePath = home->stateFile();
 }
 
 void TestApplInfo::cleanup()
@@ -248,24 +248,9 @@ void TestApplInfo::cleanup()
     home.reset();
 }
 
-void TestApplInfo::writeFile(const QString& path, const QByteArray& bytes) const
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray TestApplInfo::readBytes(const QString& path) const
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 QJsonObject TestApplInfo::topOnDisk() const
 {
-    return QJsonDocument::fromJson(readBytes(statePath)).object();
+    return QJsonDocument::fromJson(TestFiles::read(statePath)).object();
 }
 
 QJsonObject TestApplInfo::sectionsOnDisk() const
@@ -284,7 +269,7 @@ QList<int> TestApplInfo::serialNosOnDisk() const
 
 void TestApplInfo::loadSections(ApplInfo& info, const QJsonObject& sections)
 {
-    writeFile(statePath, documentBytes(sections));
+    QVERIFY(TestFiles::write(statePath, documentBytes(sections)));
     QVERIFY(info.loadFile());
 }
 
@@ -297,7 +282,7 @@ void TestApplInfo::writesDefaultFileOnFirstStart()
 
     QVERIFY(info.createFile());
     QCOMPARE(info.message, QStringLiteral("ApplInfo file created: %1").arg(statePath));
-    QCOMPARE(readBytes(statePath), defaultFileBytes());
+    QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
     QVERIFY(!QFile::exists(statePath + QStringLiteral(".bak")));
 
     QVERIFY(info.loadFile());
@@ -428,7 +413,7 @@ void TestApplInfo::readsSectionsLeniently()
         else
             sections.insert(it.key(), it.value());
     }
-    writeFile(statePath, documentBytes(sections));
+    QVERIFY(TestFiles::write(statePath, documentBytes(sections)));
 
     ApplInfo info(statePath, false);
     QCOMPARE(info.loadFile(), loaded);
@@ -464,7 +449,7 @@ void TestApplInfo::repairsDocumentsWithoutSections()
 {
     QFETCH(QByteArray, contents);
     QFETCH(QStringList, topKeys);
-    writeFile(statePath, contents);
+    QVERIFY(TestFiles::write(statePath, contents));
     const QJsonValue other
         = QJsonDocument::fromJson(contents).object().value(QStringLiteral("other"));
 
@@ -503,7 +488,7 @@ void TestApplInfo::failedLoadKeepsState()
     loadSections(info, completeSections());
     const QString loadedMessage = info.message;
 
-    writeFile(statePath, contents);
+    QVERIFY(TestFiles::write(statePath, contents));
     QVERIFY(!info.loadFile());
     QVERIFY2(QRegularExpression(error).match(info.errorMessage).hasMatch(),
         qPrintable(info.errorMessage));
@@ -531,24 +516,24 @@ void TestApplInfo::keepsCopyOfReplacedFile()
 {
     QFETCH(QByteArray, contents);
     const QString backupPath = statePath + QStringLiteral(".bak");
-    writeFile(backupPath, "an older copy");
-    writeFile(statePath, contents);
+    QVERIFY(TestFiles::write(backupPath, "an older copy"));
+    QVERIFY(TestFiles::write(statePath, contents));
 
     ApplInfo info(statePath, false);
     QVERIFY(!info.loadFile());
     QVERIFY2(info.createFile(), qPrintable(info.errorMessage));
-    QCOMPARE(readBytes(backupPath), contents);
+    QCOMPARE(TestFiles::read(backupPath), contents);
     QVERIFY(info.loadFile());
 }
 
 void TestApplInfo::refusesRepairWhenCopyFails()
 {
     const QByteArray contents("{\"1.0.0\": {\"histories\": [");
-    writeFile(statePath, contents);
+    QVERIFY(TestFiles::write(statePath, contents));
     // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
     const QString backupPath = statePath + QStringLiteral(".bak");
     QVERIFY(QDir().mkpath(backupPath));
-    writeFile(backupPath + QStringLiteral("/inside"), "x");
+    QVERIFY(TestFiles::write(backupPath + QStringLiteral("/inside"), "x"));
 
     ApplInfo info(statePath, false);
     QVERIFY(!info.loadFile());
@@ -559,13 +544,13 @@ void TestApplInfo::refusesRepairWhenCopyFails()
                        "Failed to open new file: %1")
             .arg(backupPath));
     QCOMPARE(info.message, before);
-    QCOMPARE(readBytes(statePath), contents);
+    QCOMPARE(TestFiles::read(statePath), contents);
 }
 
 void TestApplInfo::reportsWriteFailures()
 {
     // Below a regular file no folder can be made, so the file cannot be created.
-    writeFile(home->path() + QStringLiteral("/plain"), "x");
+    QVERIFY(TestFiles::write(home->path() + QStringLiteral("/plain"), "x"));
     const QString unreachable = home->path() + QStringLiteral("/plain/ZarmotManager.json");
     ApplInfo lost(unreachable, false);
     QVERIFY(!lost.createFile());
@@ -582,7 +567,7 @@ void TestApplInfo::reportsWriteFailures()
     QVERIFY(!updated);
     // The writer leaves no text of its own for a file marked read-only.
     QCOMPARE(info.errorMessage, QStringLiteral("Failed to update ApplInfo file: "));
-    QCOMPARE(readBytes(statePath), defaultFileBytes());
+    QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
 }
 
 void TestApplInfo::unknownKeysSurviveRewrites()
@@ -593,7 +578,7 @@ void TestApplInfo::unknownKeysSurviveRewrites()
     launcher.insert(QStringLiteral("build"), QStringLiteral("42"));
     sections.insert(QStringLiteral("launcher"), launcher);
     const QJsonObject otherKeys { { QStringLiteral("comment"), QStringLiteral("keep me") } };
-    writeFile(statePath, documentBytes(sections, otherKeys));
+    QVERIFY(TestFiles::write(statePath, documentBytes(sections, otherKeys)));
     const QJsonValue future = sections.value(QStringLiteral("future_section"));
 
     ApplInfo info(statePath, false);
@@ -881,9 +866,9 @@ void TestApplInfo::storesSeenWebVersionAndSaves()
     QCOMPARE(valueAt(sectionsOnDisk(), QStringLiteral("web_versions")), bothPages);
     QVERIFY(info.isWebVersionUpToDate(QStringLiteral("newsweb"), news));
 
-    const QByteArray before = readBytes(statePath);
+    const QByteArray before = TestFiles::read(statePath);
     QVERIFY(!info.setWebVersion(QStringLiteral("editor_history_web"), news));
-    QCOMPARE(readBytes(statePath), before);
+    QCOMPARE(TestFiles::read(statePath), before);
 
     // A failed save keeps the seen version in memory; only the texts tell.
     QVERIFY(QFile::setPermissions(statePath, QFileDevice::ReadOwner));
@@ -893,7 +878,7 @@ void TestApplInfo::storesSeenWebVersionAndSaves()
     QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(known);
     QCOMPARE(info.errorMessage, QStringLiteral("Failed to update ApplInfo file: "));
-    QCOMPARE(readBytes(statePath), before);
+    QCOMPARE(TestFiles::read(statePath), before);
     QCOMPARE(info.getUrl(QStringLiteral("howtoweb"), QString()),
         QStringLiteral("http://cdn.test/h2.htm?t=pe1"));
 }
@@ -1021,7 +1006,7 @@ void TestApplInfo::keepsAllowAllVersionsInMemory()
     QVERIFY(info.getAllowAllVersions(allow));
     QVERIFY(allow);
     QVERIFY(info.updateFile());
-    QCOMPARE(readBytes(statePath), defaultFileBytes());
+    QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
 
     ApplInfo restarted(statePath, false);
     QVERIFY(restarted.loadFile());

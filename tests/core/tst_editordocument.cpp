@@ -3,6 +3,7 @@
 #include "core/EditorDocumentXML.h"
 #include "core/EditorInfo.h"
 #include "tests/support/ProjectFileMaker.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,7 +241,7 @@ void TestEditorDocument::unreadableProjectsLeaveResultsAlone()
     if (archive)
         QVERIFY(ProjectFileMaker::writeZip(path, Entries()));
     else if (!name.startsWith(QLatin1String("missing")))
-        QVERIFY(ProjectFileMaker::writeFile(path, bytes));
+        QVERIFY(TestFiles::write(path, bytes));
 
     EditorDocManager manager(nullptr, path);
     QVERIFY(manager.createDocument());
@@ -409,7 +410,7 @@ void TestEditorDocument::readsXmlHeader()
     QFETCH(QString, version);
     QFETCH(QString, build);
     const QString path = file(QStringLiteral("scene.xml"));
-    QVERIFY(ProjectFileMaker::writeFile(path, text));
+    QVERIFY(TestFiles::write(path, text));
     Probe<EditorDocumentXML> document(path);
     QCOMPARE(document.load(), accepted);
     QCOMPARE(document.version, version);
@@ -476,7 +477,7 @@ void TestEditorDocument::editorVersionRecord()
     QFETCH(QString, version);
     const QString path = file(name);
     if (!xml.isEmpty())
-        QVERIFY(ProjectFileMaker::writeFile(path, xml));
+        QVERIFY(TestFiles::write(path, xml));
     else if (!name.startsWith(QLatin1String("missing")))
         QVERIFY(ProjectFileMaker::writeZipProject(path, V123b4));
 
@@ -520,7 +521,7 @@ void TestEditorDocument::thumbnailFromWorkingDirectory()
     writeThumbnail(QSize(40, 20));
     const QString path = file(name);
     if (!name.startsWith(QLatin1String("missing")))
-        QVERIFY(ProjectFileMaker::writeFile(path, QByteArray("not a project")));
+        QVERIFY(TestFiles::write(path, QByteArray("not a project")));
 
     EditorDocManager manager(nullptr, path);
     QVERIFY(manager.createDocument());
@@ -545,7 +546,7 @@ void TestEditorDocument::noThumbnailWithoutPicture()
 {
     QFETCH(QByteArray, picture);
     if (!picture.isEmpty())
-        QVERIFY(ProjectFileMaker::writeFile(file(QStringLiteral("thumbnail.png")), picture));
+        QVERIFY(TestFiles::write(file(QStringLiteral("thumbnail.png")), picture));
     const QString path = file(QStringLiteral("scene.zrm"));
     QVERIFY(ProjectFileMaker::writeZipProject(path, V123b4));
 

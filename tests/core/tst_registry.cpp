@@ -1,5 +1,6 @@
 #include "core/Registry.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -45,10 +46,7 @@ ApplVersion versionOf(const QString& text)
 // The fixture's product of the entry "editor 3.0.0 release".
 RegistryProduct productOf(const QString& text)
 {
-    const ApplVersion version = versionOf(text);
-    return version.isLauncher()
-        ? RegistryFixture::launcher(version.getVersion(), version.getEdition())
-        : RegistryFixture::editor(version.getVersion(), version.getEdition());
+    return RegistryFixture::forVersion(versionOf(text));
 }
 
 // One "versions" element as the catalogue writes it.
@@ -145,7 +143,7 @@ void TestRegistry::init()
     QVERIFY(home->isValid());
     fixture.reset(new RegistryFixture(*home));
     QVERIFY(QDir().mkpath(home->makerFolder()));
-    cataloguePath = home->makerFolder() + QStringLiteral("/ZarmotApplications.json");
+    cataloguePath = home->catalogueFile();
 }
 
 void TestRegistry::cleanup()
@@ -169,16 +167,12 @@ bool TestRegistry::install(const QStringList& entries)
 
 QJsonObject TestRegistry::catalogueFile() const
 {
-    QFile file(cataloguePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(TestFiles::read(cataloguePath)).object();
 }
 
 bool TestRegistry::writeCatalogueFile(const QByteArray& bytes) const
 {
-    QFile file(cataloguePath);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return TestFiles::write(cataloguePath, bytes);
 }
 
 void TestRegistry::cataloguesByDisplayName_data()

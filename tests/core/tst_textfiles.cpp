@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "tests/support/FileSizeLimit.h"
-
+#include "tests/support/TestFiles.h"
 
 class TestTextFiles : public QObject
 {
@@ -62,11 +62,7 @@ void TestTextFiles::init()
 QString TestTextFiles::write(const QString& name, const QByteArray& bytes)
 {
     const QString path = dir->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(bytes);
-    return path;
+    return TestFiles::write(path, bytes) ? path : QString();
 }
 
 void TestTextFiles::readsContents_data()

@@ -6,6 +6,7 @@
 #include "platform/SignatureVerifier.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -75,12 +76,6 @@ QString documentPath(const QString& site)
     return site + QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The texts that the launcher shows in a language: the source texts of its translation for
 // English, their translations for Japanese.
 QSet<QString> launcherTexts(const QString& locale)
@@ -132,11 +127,6 @@ bool layOutSampleHome()
         == 0;
 }
 
-QString catalogueFile(const TestHome& home)
-{
-    return home.makerFolder() + QStringLiteral("/ZarmotApplications.json");
-}
-
 // "editor 1.2.03 release" per entry.
 QStringList describe(const QList<EditorInfo>& entries)
 {
@@ -185,7 +175,7 @@ void TestDemo::initTestCase()
         QFile::encodeName(demoPath(QStringLiteral("keys/demo-trusted-keys.pem"))));
     QCOMPARE(testLauncher()->getTargetSystemName(), Target);
     updater = new ApplUpdater(testLauncher());
-    const QByteArray document = readBytes(documentPath(demoPath(QStringLiteral("site"))));
+    const QByteArray document = TestFiles::read(documentPath(demoPath(QStringLiteral("site"))));
     QVERIFY(!document.isEmpty());
     QVERIFY2(
         updater->setApplUpdateInfo(QString::fromUtf8(document)), qPrintable(updater->errorMessage));
@@ -245,7 +235,7 @@ void TestDemo::installersAreMadeFromTheirTemplates()
             continue;
         const QString serverPath = path.mid(site.path().size());
         made.append(serverPath);
-        QVERIFY2(readBytes(path) == readBytes(siteFile(serverPath)),
+        QVERIFY2(TestFiles::read(path) == TestFiles::read(siteFile(serverPath)),
             qPrintable(
                 serverPath + QStringLiteral(" is out of date: run demo/make-installers.sh")));
     }
@@ -279,7 +269,7 @@ void TestDemo::pagesAreSelfContainedUtf8_data()
 void TestDemo::pagesAreSelfContainedUtf8()
 {
     QFETCH(QString, serverPath);
-    const QByteArray bytes = readBytes(siteFile(serverPath));
+    const QByteArray bytes = TestFiles::read(siteFile(serverPath));
     QVERIFY2(!bytes.isEmpty(), qPrintable(siteFile(serverPath)));
     QTextCodec::ConverterState state;
     const QString text
@@ -333,7 +323,7 @@ void TestDemo::pagesNameTheLauncherTextsOfTheirLanguage()
     const QSet<QString> shown = launcherTexts(locale);
     QVERIFY(!shown.isEmpty());
     const QString text = QString::fromUtf8(
-        readBytes(siteFile(QStringLiteral("/Zarmot/Launcher/%1/%2").arg(locale, page))));
+        TestFiles::read(siteFile(QStringLiteral("/Zarmot/Launcher/%1/%2").arg(locale, page))));
     // The pages write the buttons, pages and menu commands that they name in bold, as the
     // launcher labels them in the page's language.
     QStringList named;
@@ -365,8 +355,8 @@ void TestDemo::editorHistoryHasAnAnchorPerVersion()
 {
     QFETCH(QString, locale);
     QFETCH(QString, label);
-    const QString page = QString::fromUtf8(
-        readBytes(siteFile(QStringLiteral("/Zarmot/Launcher/%1/History/Editor.htm").arg(locale))));
+    const QString page = QString::fromUtf8(TestFiles::read(
+        siteFile(QStringLiteral("/Zarmot/Launcher/%1/History/Editor.htm").arg(locale))));
     QVERIFY(page.contains(QStringLiteral("id=\"%1\"").arg(label)));
 }
 
@@ -374,7 +364,7 @@ void TestDemo::sampleRegistryHoldsLauncherAndTwoEditors()
 {
     TestHome home;
     QVERIFY(layOutSampleHome());
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     const QList<EditorInfo> launchers = catalogue.getInstalledVersionList(Launcher);
     QCOMPARE(describe(launchers), QStringList { QStringLiteral("launcher 1.0.0 release") });
     QCOMPARE(launchers.first().getPath(), QCoreApplication::applicationFilePath());
@@ -394,7 +384,7 @@ void TestDemo::offersNewerVersionsOfTheSampleEditors()
 {
     TestHome home;
     QVERIFY(layOutSampleHome());
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     updater->setRegistry(&catalogue);
     const QList<EditorInfo> editors = catalogue.getInstalledVersionList(Editor);
     QCOMPARE(editors.size(), 2);
@@ -430,7 +420,7 @@ void TestDemo::sampleProjectsOpenWithAnInstalledEditor()
 
     TestHome home;
     QVERIFY(layOutSampleHome());
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     QCOMPARE(catalogue.findVersion(recorded).getVersion(), version);
 }
 
@@ -467,7 +457,7 @@ void TestDemo::editorInstallerAndItsUninstallerRoundTrip()
     const QString installer = downloadInstaller(userHome, serverPath, fileName);
     QVERIFY(!installer.isEmpty());
     QCOMPARE(startAsLauncher(installer), 0);
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     const EditorInfo wanted(Editor, QStringLiteral("release"), version);
     const EditorInfo installed = catalogue.findVersion(wanted);
     QVERIFY2(installed.isValid(), qPrintable(registry.filePath()));
@@ -482,7 +472,7 @@ void TestDemo::editorInstallerAndItsUninstallerRoundTrip()
     const QString project = home.path() + QStringLiteral("/my project.zrm");
     QCOMPARE(QProcess::execute(installed.getPath(), { project }), 0);
     const QString log
-        = QString::fromUtf8(readBytes(userHome + QStringLiteral("/editor-launches.log")));
+        = QString::fromUtf8(TestFiles::read(userHome + QStringLiteral("/editor-launches.log")));
     QVERIFY2(log.endsWith(QStringLiteral(" %1 [%2]\n").arg(version, project)), qPrintable(log));
 
     QCOMPARE(startAsLauncher(installed.getUninstallerPath()), 0);
@@ -504,7 +494,7 @@ void TestDemo::launcherInstallerUpdatesTheLauncherEntry()
         QStringLiteral("/opt/pelmar/zarmot-launcher; old/uninstall.sh") };
     QVERIFY(registry.add(older));
     QVERIFY(registry.add(RegistryFixture::editor(QStringLiteral("1.3.01"))));
-    Registry catalogue(catalogueFile(home));
+    Registry catalogue(home.catalogueFile());
     updater->setRegistry(&catalogue);
     const ApplUpdateInfo offered = updater->getNewVersionInfo(Launcher);
     QCOMPARE(offered.getVersion(), QStringLiteral("1.0.0"));
@@ -527,13 +517,13 @@ void TestDemo::launcherInstallerNeedsAnInstalledLauncher()
     TestHome home;
     RegistryFixture registry(home);
     QVERIFY(registry.add(RegistryFixture::editor(QStringLiteral("1.3.01"))));
-    const QByteArray before = readBytes(registry.filePath());
+    const QByteArray before = TestFiles::read(registry.filePath());
     const ApplUpdateInfo launcher = updater->getApplUpdateInfoList(Launcher).first();
     const QString installer = downloadInstaller(
         home.path(), launcher.urlByTarget.value(Target), launcher.fileNameByTarget.value(Target));
     QVERIFY(!installer.isEmpty());
     QCOMPARE(startAsLauncher(installer), 1);
-    QCOMPARE(readBytes(registry.filePath()), before);
+    QCOMPARE(TestFiles::read(registry.filePath()), before);
 }
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestDemo)

@@ -118,7 +118,7 @@ void TestApplUpdater::init()
     QVERIFY(home->isValid());
     fixture.reset(new RegistryFixture(*home));
     QVERIFY(QDir().mkpath(home->makerFolder()));
-    registry.reset(new Registry(home->makerFolder() + QStringLiteral("/ZarmotApplications.json")));
+    registry.reset(new Registry(home->catalogueFile()));
     updater.reset(new ApplUpdater(testLauncher()));
     updater->setRegistry(registry.data());
 }
@@ -134,10 +134,7 @@ void TestApplUpdater::cleanup()
 bool TestApplUpdater::install(const QStringList& versions)
 {
     for (int i = 0; i < versions.size(); ++i) {
-        const EditorInfo version = versionOf(versions.at(i));
-        RegistryProduct product = version.isLauncher()
-            ? RegistryFixture::launcher(version.getVersion(), version.getEdition())
-            : RegistryFixture::editor(version.getVersion(), version.getEdition());
+        RegistryProduct product = RegistryFixture::forVersion(versionOf(versions.at(i)));
         // The registry lists subkeys by name.
         product.subkey
             = QStringLiteral("Entry%1_").arg(i, 2, 10, QLatin1Char('0')) + product.subkey;

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "tests/support/FileSizeLimit.h"
-
+#include "tests/support/TestFiles.h"
 
 class TestBinaryFileWriter : public QObject
 {
@@ -26,9 +26,7 @@ private slots:
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
-    QByteArray contents(const QString& filePath) const;
     QStringList files() const { return QDir(dir->path()).entryList(QDir::Files); }
-    static QFileDevice::Permissions ownBits(const QString& filePath);
 
     QScopedPointer<QTemporaryDir> dir;
 };
@@ -37,21 +35,6 @@ void TestBinaryFileWriter::init()
 {
     dir.reset(new QTemporaryDir);
     QVERIFY(dir->isValid());
-}
-
-QByteArray TestBinaryFileWriter::contents(const QString& filePath) const
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-QFileDevice::Permissions TestBinaryFileWriter::ownBits(const QString& filePath)
-{
-    // The "user" bits only say what the running user may do.
-    return QFile::permissions(filePath)
-        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 namespace {
@@ -76,9 +59,9 @@ void TestBinaryFileWriter::writesNewFileWithoutExecutePermission()
     const QString target = path(QStringLiteral("setup.sh"));
     BinaryFileWriter writer(target);
     QVERIFY(writer.updateFile(data));
-    QCOMPARE(contents(target), data);
+    QCOMPARE(TestFiles::read(target), data);
     QCOMPARE(QFile(target).size(), qint64(data.size()));
-    QCOMPARE(ownBits(target), Plain);
+    QCOMPARE(TestFiles::permissionBits(target), Plain);
     QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
 }
 
@@ -95,8 +78,8 @@ void TestBinaryFileWriter::replacesExecutableFileWithPlainOne()
         BinaryFileWriter writer(target);
         QVERIFY(!removeFirst || writer.removeFile());
         QVERIFY(writer.updateFile("new"));
-        QCOMPARE(contents(target), QByteArray("new"));
-        QCOMPARE(ownBits(target), Plain);
+        QCOMPARE(TestFiles::read(target), QByteArray("new"));
+        QCOMPARE(TestFiles::permissionBits(target), Plain);
         QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
     }
 }
@@ -134,8 +117,8 @@ void TestBinaryFileWriter::failedWriteKeepsOldFileWhole()
     }
     QVERIFY(!written);
     QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to write: %1").arg(target));
-    QCOMPARE(contents(target), old);
-    QCOMPARE(ownBits(target), Executable);
+    QCOMPARE(TestFiles::read(target), old);
+    QCOMPARE(TestFiles::permissionBits(target), Executable);
     QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
 }
 

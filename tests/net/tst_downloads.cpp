@@ -5,18 +5,18 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/SigningKeys.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 
 #include <memory>
 
@@ -73,23 +73,17 @@ private:
     // "whole", "dropped" (the connection closes a third of the way into the body), "redirected"
     // (302, with a note for a body) or "missing".
     void serveAs(const QString& path, const QByteArray& body, const QString& kind);
-    QByteArray sign(const QByteArray& data, const QString& key);
-    bool openssl(const QStringList& arguments);
     QString downloads() const;
     QString downloaded(const QString& fileName) const;
     QStringList downloadedFiles() const;
-    QString newLog() const;
-    QString writeScript(const QString& path, const QByteArray& body) const;
     QByteArray installer(const QString& marker) const;
-    static QByteArray contents(const QString& path);
-    static QFileDevice::Permissions ownBits(const QString& path);
 
     static const QString Publisher;
-    QTemporaryDir keys;
+    SigningKeys keys;
     QScopedPointer<QTemporaryDir> work;
     LocalHttpServer server;
-    QString logPath;
-    qint64 logStart = 0;
+    // What the application object logged since the test function began.
+    LauncherLog log;
 };
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestDownloads)
@@ -120,17 +114,10 @@ QByteArray patterned(int size)
 void TestDownloads::initTestCase()
 {
     QVERIFY(keys.isValid());
-    for (const QString& name : { Publisher, QStringLiteral("stranger") }) {
-        QVERIFY(openssl({ "genpkey", "-algorithm", "ed25519", "-out", keys.filePath(name) }));
-    }
-    const QString trusted = keys.filePath(QStringLiteral("trusted-keys.pem"));
-    QVERIFY(openssl({ "pkey", "-in", keys.filePath(Publisher), "-pubout", "-out", trusted }));
-    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(trusted));
+    for (const QString& name : { Publisher, QStringLiteral("stranger") })
+        QVERIFY(keys.add(name));
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keys.publicKey(Publisher)));
     QVERIFY(server.start());
-    // Where the application object logs; a test may move the home afterwards.
-    logPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Pelmar/ZarmotLauncher/") + QCoreApplication::applicationName()
-        + QStringLiteral(".log");
 }
 
 void TestDownloads::init()
@@ -139,7 +126,7 @@ void TestDownloads::init()
     QVERIFY(work->isValid());
     server.clearRoutes();
     server.clearRequests();
-    logStart = QFileInfo(logPath).size();
+    log = LauncherLog();
 }
 
 void TestDownloads::cleanup()
@@ -168,7 +155,8 @@ TestDownloads::Outcome TestDownloads::download(
 void TestDownloads::publish(const QString& path, const QByteArray& body, const QString& key)
 {
     server.serve(path, 200, body, "application/octet-stream");
-    server.serve(path + QStringLiteral(".sig"), 200, sign(body, key), "application/octet-stream");
+    server.serve(
+        path + QStringLiteral(".sig"), 200, keys.sign(key, body), "application/octet-stream");
 }
 
 void TestDownloads::serveAs(const QString& path, const QByteArray& body, const QString& kind)
@@ -179,29 +167,6 @@ void TestDownloads::serveAs(const QString& path, const QByteArray& body, const Q
         server.serveDropped(path, body, body.size() / 3);
     else if (kind == QStringLiteral("redirected"))
         server.serve(path, 302, "Moved to the mirror");
-}
-
-QByteArray TestDownloads::sign(const QByteArray& data, const QString& key)
-{
-    const QString input = work->filePath(QStringLiteral("to-sign"));
-    const QString output = input + QStringLiteral(".sig");
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return QByteArray();
-    file.close();
-    if (!openssl({ "pkeyutl", "-sign", "-rawin", "-inkey", keys.filePath(key), "-in", input, "-out",
-            output }))
-        return QByteArray();
-    return contents(output);
-}
-
-bool TestDownloads::openssl(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("openssl"), arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
 }
 
 QString TestDownloads::downloads() const
@@ -219,46 +184,10 @@ QStringList TestDownloads::downloadedFiles() const
     return QDir(downloads()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// What the log gained since the test began.
-QString TestDownloads::newLog() const
-{
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(logStart))
-        return QString();
-    const QByteArray text = file.readAll();
-    // Sized, so that a NUL in a logged file name does not end the text.
-    return QString::fromUtf8(text.constData(), text.size());
-}
-
-QString TestDownloads::writeScript(const QString& path, const QByteArray& body) const
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\n" + body + '\n');
-    file.close();
-    QFile::setPermissions(path, Executable);
-    return path;
-}
-
 // A stand-in installer that leaves a marker file when it runs.
 QByteArray TestDownloads::installer(const QString& marker) const
 {
-    return "#!/bin/sh\necho installed > '" + QFile::encodeName(marker) + "'\n";
-}
-
-QByteArray TestDownloads::contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QFileDevice::Permissions TestDownloads::ownBits(const QString& path)
-{
-    // The "user" bits only say what the running user may do.
-    return QFile::permissions(path)
-        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    return StandInProgram::script("echo installed > " + StandInProgram::quoted(marker));
 }
 
 void TestDownloads::downloadsInstallerAndSignature_data()
@@ -292,7 +221,7 @@ void TestDownloads::downloadsInstallerAndSignature()
     const QByteArray body = patterned(size);
     // The openssl command line cannot sign empty input; the download does not check the
     // signature, so an empty one stands in.
-    const QByteArray signature = body.isEmpty() ? QByteArray() : sign(body, Publisher);
+    const QByteArray signature = body.isEmpty() ? QByteArray() : keys.sign(Publisher, body);
     server.serve(servedPath, 200, body);
     server.serve(servedPath + QStringLiteral(".sig"), 200, signature);
     QVERIFY(!QFileInfo::exists(downloads()));
@@ -305,16 +234,16 @@ void TestDownloads::downloadsInstallerAndSignature()
     QCOMPARE(outcome.text, success);
     QVERIFY(outcome.success);
     QCOMPARE(updater.message, success);
-    QCOMPARE(contents(path), body);
-    QCOMPARE(contents(path + QStringLiteral(".sig")), signature);
-    QCOMPARE(ownBits(path), Plain);
+    QCOMPARE(TestFiles::read(path), body);
+    QCOMPARE(TestFiles::read(path + QStringLiteral(".sig")), signature);
+    QCOMPARE(TestFiles::permissionBits(path), Plain);
     QCOMPARE(downloadedFiles(), QStringList({ fileName, fileName + QStringLiteral(".sig") }));
     QCOMPARE(server.requestCount(servedPath), 1);
     QCOMPARE(server.lastRequestLine(), signatureRequest);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + success));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + success));
     // The download has ended: nothing is left to cancel.
     updater.cancelDownload();
-    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(log.newText().contains(NotRunning));
 }
 
 void TestDownloads::reportsProgressInOrderBeforeCompletion()
@@ -323,7 +252,7 @@ void TestDownloads::reportsProgressInOrderBeforeCompletion()
     const QByteArray body = patterned(size);
     // Slow enough for several of the network layer's reports, which come at most every 100 ms.
     server.serveSlowly(SetupPath, body, 64 * 1024, 10);
-    server.serve(SignaturePath, 200, sign(body, Publisher));
+    server.serve(SignaturePath, 200, keys.sign(Publisher, body));
     ApplUpdater updater(testLauncher());
     QList<QPair<qint64, qint64>> reports;
     int reportsBeforeEnd = -1;
@@ -354,7 +283,7 @@ void TestDownloads::reportsProgressInOrderBeforeCompletion()
     QCOMPARE(phases.last().first(), qint64(102400));
     QCOMPARE(phases.last().at(chunks - 1), qint64(size));
     QCOMPARE(phases.last().last(), qint64(size));
-    QCOMPARE(contents(downloaded(Setup)), body);
+    QCOMPARE(TestFiles::read(downloaded(Setup)), body);
 }
 
 void TestDownloads::failedTransferLeavesNoFile_data()
@@ -383,7 +312,7 @@ void TestDownloads::failedTransferLeavesNoFile()
     QFETCH(QString, failedPath);
     const QByteArray body = patterned(3 * 1024 * 1024);
     serveAs(SetupPath, body, installerKind);
-    serveAs(SignaturePath, sign(body, Publisher), signatureKind);
+    serveAs(SignaturePath, keys.sign(Publisher, body), signatureKind);
     ApplUpdater updater(testLauncher());
     // Qt ends some dropped transfers without an error, short of the announced length; a few
     // tries meet that case too.
@@ -403,9 +332,10 @@ void TestDownloads::failedTransferLeavesNoFile()
             QCOMPARE(outcome.text, transferring + QStringLiteral("302 Found"));
         QCOMPARE(updater.errorMessage, outcome.text);
         QCOMPARE(downloadedFiles(), QStringList());
-        QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::replyFinished: ") + outcome.text));
+        QVERIFY(
+            log.newText().contains(QStringLiteral("ApplUpdater::replyFinished: ") + outcome.text));
         updater.cancelDownload();
-        QVERIFY(newLog().contains(NotRunning));
+        QVERIFY(log.newText().contains(NotRunning));
     }
 }
 
@@ -426,7 +356,7 @@ void TestDownloads::cancelDuringTransferLeavesNoFile()
     } else {
         // Long enough that the cancel comes while the body still flows.
         server.serveSlowly(SetupPath, body, 16 * 1024, 20);
-        server.serve(SignaturePath, 200, sign(body, Publisher));
+        server.serve(SignaturePath, 200, keys.sign(Publisher, body));
     }
     ApplUpdater updater(testLauncher());
     QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
@@ -440,7 +370,7 @@ void TestDownloads::cancelDuringTransferLeavesNoFile()
     updater.cancelDownload();
     const QString canceled = QStringLiteral("Download canceled: %1").arg(downloaded(Setup));
     QCOMPARE(updater.message, canceled);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::cancelDownload: ") + canceled));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::cancelDownload: ") + canceled));
     QVERIFY(!finished.wait(500));
     QCOMPARE(downloadedFiles(), QStringList());
     if (!duringSignature)
@@ -498,7 +428,7 @@ void TestDownloads::cancelWithNothingRunning()
 {
     ApplUpdater updater(testLauncher());
     updater.cancelDownload();
-    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(log.newText().contains(NotRunning));
     QVERIFY(updater.message.isEmpty());
 }
 
@@ -514,7 +444,7 @@ void TestDownloads::replacesExistingFile()
     QFETCH(int, oldPermissions);
     const QString path = downloaded(Setup);
     QVERIFY(QDir().mkpath(downloads()));
-    writeScript(path, "echo old installer");
+    StandInProgram::writeScript(path, "echo old installer", Executable);
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(oldPermissions)));
     QFile oldSignature(path + QStringLiteral(".sig"));
     QVERIFY(oldSignature.open(QIODevice::WriteOnly));
@@ -527,9 +457,9 @@ void TestDownloads::replacesExistingFile()
     const Outcome outcome = download(updater, SetupPath, Setup);
     QVERIFY(outcome.finished);
     QVERIFY(outcome.success);
-    QCOMPARE(contents(path), body);
-    QCOMPARE(contents(path + QStringLiteral(".sig")), sign(body, Publisher));
-    QCOMPARE(ownBits(path), Plain);
+    QCOMPARE(TestFiles::read(path), body);
+    QCOMPARE(TestFiles::read(path + QStringLiteral(".sig")), keys.sign(Publisher, body));
+    QCOMPARE(TestFiles::permissionBits(path), Plain);
 }
 
 void TestDownloads::unwritableDownloadFails_data()
@@ -553,8 +483,8 @@ void TestDownloads::unwritableDownloadFails()
         // An older download of the same name stays whole when the new one cannot be written.
         QVERIFY(QDir().mkpath(downloads()));
         old = "echo older installer";
-        writeScript(path, old);
-        old = contents(path);
+        StandInProgram::writeScript(path, old, Executable);
+        old = TestFiles::read(path);
     }
     publish(SetupPath, patterned(4 * 1024 * 1024));
     ApplUpdater updater(testLauncher());
@@ -572,16 +502,16 @@ void TestDownloads::unwritableDownloadFails()
     const QString failure = QStringLiteral("Failed to download: ") + writerText.arg(path);
     QCOMPARE(outcome.text, failure);
     QCOMPARE(updater.errorMessage, failure);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + failure));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + failure));
     QCOMPARE(server.requestCount(SignaturePath), 0);
     if (folderIsFile) {
         QVERIFY(QFileInfo(downloads()).isFile());
     } else {
         QCOMPARE(downloadedFiles(), QStringList { Setup });
-        QCOMPARE(contents(path), old);
+        QCOMPARE(TestFiles::read(path), old);
     }
     updater.cancelDownload();
-    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(log.newText().contains(NotRunning));
 }
 
 void TestDownloads::refusesHostileFileNames_data()
@@ -612,14 +542,14 @@ void TestDownloads::refusesHostileFileNames()
         = QStringLiteral("Download refused: the file name is not a plain file name: %1")
               .arg(fileName);
     QCOMPARE(updater.errorMessage, refusal);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::startDownload: ") + refusal));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::startDownload: ") + refusal));
     QVERIFY(!finished.wait(300));
     QCOMPARE(server.lastRequestLine(), QByteArray());
     QVERIFY(!QFileInfo::exists(downloads()));
     QCOMPARE(QDir::home().entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/x.sh")));
     updater.cancelDownload();
-    QVERIFY(newLog().contains(NotRunning));
+    QVERIFY(log.newText().contains(NotRunning));
 }
 
 void TestDownloads::newDownloadGivesUpRunningOne()
@@ -655,7 +585,7 @@ void TestDownloads::newDownloadGivesUpRunningOne()
     QCOMPARE(finished.first().at(0).toString(),
         QStringLiteral("Download success: %1").arg(downloaded(QStringLiteral("other.sh"))));
     QVERIFY(!finished.wait(300));
-    QCOMPARE(contents(downloaded(QStringLiteral("other.sh"))), second);
+    QCOMPARE(TestFiles::read(downloaded(QStringLiteral("other.sh"))), second);
     QVERIFY(!QFileInfo::exists(downloaded(Setup)));
     // The reports that the first reader had queued are not taken for the second download's.
     QVERIFY(!totalsAfterRestart.isEmpty());
@@ -706,7 +636,7 @@ void TestDownloads::startsOnlyVerifiedInstaller()
     QFETCH(QString, failedCheck);
     const QString marker = work->filePath(QStringLiteral("installed.txt"));
     const QByteArray script = installer(marker);
-    const QByteArray signature = sign(script, flaw == "stranger" ? flaw : Publisher);
+    const QByteArray signature = keys.sign(flaw == "stranger" ? flaw : Publisher, script);
     server.serve(SetupPath, 200, flaw == "changed" ? script + "echo more\n" : script);
     server.serve(SignaturePath, 200, flaw == "truncated" ? signature.left(40) : signature);
     ApplUpdater updater(testLauncher());
@@ -718,18 +648,19 @@ void TestDownloads::startsOnlyVerifiedInstaller()
     const bool opened = updater.openDownloadFile(true);
     if (flaw.isEmpty()) {
         QVERIFY2(opened, qPrintable(updater.errorMessage));
-        QCOMPARE(contents(marker), QByteArray("installed\n"));
-        QCOMPARE(ownBits(path), Executable);
+        QCOMPARE(TestFiles::read(marker), QByteArray("installed\n"));
+        QCOMPARE(TestFiles::permissionBits(path), Executable);
         const QString started = QStringLiteral("ApplUpdater::openExecutableFile: %1").arg(path);
         QCOMPARE(updater.message, started);
-        QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + started));
+        QVERIFY(
+            log.newText().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + started));
         return;
     }
     QVERIFY(!opened);
     const QString refusal = QStringLiteral("Signature check failed for %1: %2")
                                 .arg(path, failedCheck.replace(QStringLiteral("%1"), path));
     QCOMPARE(updater.errorMessage, refusal);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + refusal));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + refusal));
     QVERIFY(!QFileInfo::exists(marker));
     QCOMPARE(downloadedFiles(), QStringList());
 }
@@ -748,7 +679,7 @@ void TestDownloads::refusesInstallerWithoutDownload()
     QVERIFY(!opened);
     const QString missing = QStringLiteral("File not found: ");
     QCOMPARE(updater.errorMessage, missing);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + missing));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + missing));
     QVERIFY(stray.exists());
 }
 
@@ -759,7 +690,7 @@ void TestDownloads::missingProgramIsNotStarted()
     QVERIFY(!updater.openUninstallerFile(path, true));
     const QString missing = QStringLiteral("File not found: %1").arg(path);
     QCOMPARE(updater.errorMessage, missing);
-    QVERIFY(newLog().contains(QStringLiteral("ApplUpdater::openUninstallerFile: ") + missing));
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::openUninstallerFile: ") + missing));
     QVERIFY(!updater.openExecutableFile(path, false));
     QCOMPARE(updater.errorMessage, missing);
 }
@@ -767,12 +698,14 @@ void TestDownloads::missingProgramIsNotStarted()
 void TestDownloads::waitsForProgramToEnd()
 {
     const QString result = work->filePath(QStringLiteral("result.txt"));
-    const QString path = writeScript(work->filePath(QStringLiteral("my programs/set up.sh")),
-        "sleep 0.3\nprintf first > '" + QFile::encodeName(result)
-            + "'\nsleep 0.2\nprintf ' second' >> '" + QFile::encodeName(result) + "'");
+    const QString path
+        = StandInProgram::writeScript(work->filePath(QStringLiteral("my programs/set up.sh")),
+            "sleep 0.3\nprintf first > '" + QFile::encodeName(result)
+                + "'\nsleep 0.2\nprintf ' second' >> '" + QFile::encodeName(result) + "'",
+            Executable);
     ApplUpdater updater(testLauncher());
     QVERIFY2(updater.openExecutableFile(path, true), qPrintable(updater.errorMessage));
-    QCOMPARE(contents(result), QByteArray("first second"));
+    QCOMPARE(TestFiles::read(result), QByteArray("first second"));
     QCOMPARE(updater.message, QStringLiteral("ApplUpdater::openExecutableFile: %1").arg(path));
 }
 
@@ -794,13 +727,14 @@ void TestDownloads::reportsFailedEnd()
     QFETCH(QByteArray, body);
     QFETCH(bool, executable);
     QFETCH(QString, failure);
-    const QString path = writeScript(work->filePath(QStringLiteral("uninstall.sh")), body);
+    const QString path = StandInProgram::writeScript(
+        work->filePath(QStringLiteral("uninstall.sh")), body, Executable);
     if (!executable)
         QVERIFY(QFile::setPermissions(path, Plain));
     ApplUpdater updater(testLauncher());
     QVERIFY(!updater.openUninstallerFile(path, true));
     QCOMPARE(updater.errorMessage, failure.arg(path));
-    QVERIFY(newLog().contains(
+    QVERIFY(log.newText().contains(
         QStringLiteral("ApplUpdater::openUninstallerFile: ") + failure.arg(path)));
 }
 
@@ -810,10 +744,10 @@ void TestDownloads::launcherInstallerIsNotWaitedFor()
     // then; it gives up after half a minute so that a failed test leaves nothing running.
     const QByteArray go = QFile::encodeName(work->filePath(QStringLiteral("go")));
     const QByteArray done = QFile::encodeName(work->filePath(QStringLiteral("done.txt")));
-    const QByteArray script = "#!/bin/sh\ni=0\nwhile [ ! -e '" + go
+    const QByteArray script = StandInProgram::script("i=0\nwhile [ ! -e '" + go
         + "' ] && [ $i -lt 600 ]; do "
           "sleep 0.05; i=$((i+1)); done\n[ -e '"
-        + go + "' ] && echo done > '" + done + "'\n";
+        + go + "' ] && echo done > '" + done + "'");
     publish(QStringLiteral("/dl/launcher-setup.sh"), script);
     ApplUpdater updater(testLauncher());
     QVERIFY(download(
@@ -832,16 +766,13 @@ void TestDownloads::uninstallerRemovesItsRegistryGroup()
     RegistryFixture fixture(home);
     RegistryProduct kept = RegistryFixture::editor(QStringLiteral("1.2.03"));
     RegistryProduct removed = RegistryFixture::editor(QStringLiteral("1.3.01"));
-    const QByteArray group = "[" + removed.subkey.toUtf8() + "]";
-    const QByteArray ini = QFile::encodeName(fixture.filePath());
     // An uninstaller on this platform takes its own group out of the uninstall file.
-    removed.uninstallString
-        = writeScript(home.path() + QStringLiteral("/zarmot editor 1.3/un install.sh"),
-            "awk -v g='" + group + "' '/^\\[/ { skip = ($0 == g) } !skip' '" + ini + "' > '" + ini
-                + ".new' && mv '" + ini + ".new' '" + ini + "'");
+    removed.uninstallString = StandInProgram::writeScript(
+        home.path() + QStringLiteral("/zarmot editor 1.3/un install.sh"),
+        fixture.unregisteringCommands(removed.subkey), Executable);
     QVERIFY(fixture.add(kept));
     QVERIFY(fixture.add(removed));
-    Registry registry(home.makerFolder() + QStringLiteral("/ZarmotApplications.json"));
+    Registry registry(home.catalogueFile());
     QCOMPARE(registry.getInstalledVersionList(QStringLiteral("editor")).size(), 2);
     ApplUpdater updater(testLauncher());
 
@@ -850,7 +781,7 @@ void TestDownloads::uninstallerRemovesItsRegistryGroup()
     const QList<EditorInfo> left = registry.getInstalledVersionList(QStringLiteral("editor"));
     QCOMPARE(left.size(), 1);
     QCOMPARE(left.first().getVersion(), kept.appVersion);
-    QVERIFY(newLog().contains(
+    QVERIFY(log.newText().contains(
         QStringLiteral("ApplUpdater::openUninstallerFile: ApplUpdater::openExecutableFile: ")
         + removed.uninstallString));
 }

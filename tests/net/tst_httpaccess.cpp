@@ -1,6 +1,7 @@
 #include "net/HTTPAccessUtility.h"
 #include "net/NetworkAccessHelper.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/SavedEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,7 +41,7 @@ private:
     static int replyCount(const HTTPAccessUtility& http);
 
     QScopedPointer<LocalHttpServer> server;
-    QByteArray savedSiteHost;
+    QScopedPointer<SavedEnvironment> savedSiteHost;
 };
 
 namespace {
@@ -53,16 +54,13 @@ void TestHttpAccess::init()
     server.reset(new LocalHttpServer);
     QVERIFY(server->start());
     server->serve(QStringLiteral("/previous"), 200, PreviousBody.toUtf8());
-    savedSiteHost = qgetenv("ZARMOT_SITE_HOST");
+    savedSiteHost.reset(new SavedEnvironment({ "ZARMOT_SITE_HOST" }));
 }
 
 void TestHttpAccess::cleanup()
 {
     server.reset();
-    if (savedSiteHost.isNull())
-        qunsetenv("ZARMOT_SITE_HOST");
-    else
-        qputenv("ZARMOT_SITE_HOST", savedSiteHost);
+    savedSiteHost.reset();
 }
 
 // Gives the fetcher contents that a failed fetch must leave alone.

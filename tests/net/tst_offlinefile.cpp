@@ -1,6 +1,7 @@
 #include "net/OfflineFile.h"
 #include "net/OfflineFileManager.h"
 #include "tests/support/LauncherTestMain.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,6 @@ private:
     bool startUp();
     OfflineFileManager* manager() const;
     QString folder() const;
-    QString indexPath() const;
     QString copyPath(int serialNo) const;
     QByteArray indexBytes() const;
     QList<int> indexSerialNumbers() const;
@@ -73,18 +73,6 @@ QStringList describe(const QList<OfflineFileInfo>& entries)
     for (const OfflineFileInfo& entry : entries)
         texts.append(QStringLiteral("%1 %2").arg(entry.getSerialNo()).arg(entry.getUrl()));
     return texts;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QJsonObject entry(const QJsonValue& serialNo, const QJsonValue& url)
@@ -127,11 +115,6 @@ QString TestOfflineFile::folder() const
     return home->launcherFolder();
 }
 
-QString TestOfflineFile::indexPath() const
-{
-    return folder() + QStringLiteral("/OfflineFiles.json");
-}
-
 QString TestOfflineFile::copyPath(int serialNo) const
 {
     return folder() + QStringLiteral("/%1.html").arg(serialNo, 8, 10, QLatin1Char('0'));
@@ -139,7 +122,7 @@ QString TestOfflineFile::copyPath(int serialNo) const
 
 QByteArray TestOfflineFile::indexBytes() const
 {
-    return contents(indexPath());
+    return TestFiles::read(home->offlineIndexFile());
 }
 
 QList<int> TestOfflineFile::indexSerialNumbers() const
@@ -158,7 +141,7 @@ bool TestOfflineFile::writeIndex(const QJsonArray& entries, const QJsonObject& o
 {
     QJsonObject root = others;
     root.insert(QStringLiteral("offlinefiles"), entries);
-    return writeFile(indexPath(), QJsonDocument(root).toJson());
+    return TestFiles::write(home->offlineIndexFile(), QJsonDocument(root).toJson());
 }
 
 void TestOfflineFile::createsIndexAtStartUp_data()
@@ -174,18 +157,18 @@ void TestOfflineFile::createsIndexAtStartUp()
 {
     QFETCH(QByteArray, index);
     if (!index.isNull())
-        QVERIFY(writeFile(indexPath(), index));
+        QVERIFY(TestFiles::write(home->offlineIndexFile(), index));
     QVERIFY(startUp());
     QCOMPARE(log->newLines(),
         QStringList { QStringLiteral("ProcessLauncher::readOfflineFileInfo: OfflineFileInfo is "
                                      "created: %1")
-                          .arg(indexPath()) });
+                          .arg(home->offlineIndexFile()) });
     QCOMPARE(QString::fromUtf8(indexBytes()), manager()->getDefaultJson());
     QCOMPARE(QJsonDocument::fromJson(indexBytes()).object(),
         (QJsonObject { { QStringLiteral("offlinefiles"), QJsonArray { entry(0, QString()) } } }));
     QCOMPARE(describe(manager()->getEntries()), QStringList { QStringLiteral("0 ") });
-    QCOMPARE(
-        manager()->getMessage(), QStringLiteral("OfflineFileInfo is read: %1").arg(indexPath()));
+    QCOMPARE(manager()->getMessage(),
+        QStringLiteral("OfflineFileInfo is read: %1").arg(home->offlineIndexFile()));
 }
 
 void TestOfflineFile::keepsReadableIndex()
@@ -202,11 +185,11 @@ void TestOfflineFile::keepsReadableIndex()
 
 void TestOfflineFile::failsStartUpWhenIndexCannotBeCreated()
 {
-    QVERIFY(QDir().mkpath(indexPath()));
+    QVERIFY(QDir().mkpath(home->offlineIndexFile()));
     QVERIFY(!startUp());
     QCOMPARE(manager()->getErrorMessage(),
         QStringLiteral("Failed to create OfflineFileInfo: Failed to open new file: %1")
-            .arg(indexPath()));
+            .arg(home->offlineIndexFile()));
     QVERIFY(log->newLines().isEmpty());
 }
 
@@ -281,11 +264,12 @@ void TestOfflineFile::savesFirstCopyAsSerialOne()
             QStringLiteral(
                 "OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: serial_no=1"),
             QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is updated: %1")
-                .arg(indexPath()) }));
+                .arg(home->offlineIndexFile()) }));
     QCOMPARE(QJsonDocument::fromJson(indexBytes()).object(),
         (QJsonObject { { QStringLiteral("offlinefiles"),
             QJsonArray { entry(0, QString()), entry(1, UrlA) } } }));
-    QCOMPARE(QString::fromUtf8(contents(copyPath(1))), QStringLiteral("<html>ニュース</html>"));
+    QCOMPARE(
+        QString::fromUtf8(TestFiles::read(copyPath(1))), QStringLiteral("<html>ニュース</html>"));
     QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), UrlA).getSerialNo(), 1);
 }
 
@@ -296,7 +280,7 @@ void TestOfflineFile::numbersNewUrlsInTurn()
     for (int i = 0; i < urls.size(); ++i) {
         QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), urls.at(i), urls.at(i)));
         QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), urls.at(i)).getSerialNo(), i + 1);
-        QCOMPARE(QString::fromUtf8(contents(copyPath(i + 1))), urls.at(i));
+        QCOMPARE(QString::fromUtf8(TestFiles::read(copyPath(i + 1))), urls.at(i));
     }
     // Each addition sorts the older entries, highest first, and puts the new one last.
     QCOMPARE(indexSerialNumbers(), (QList<int> { 2, 1, 0, 3 }));
@@ -309,12 +293,12 @@ void TestOfflineFile::replacesCopyWithoutWritingIndex()
     // A member that only the file holds: a rewrite from memory would drop it.
     QJsonObject root = QJsonDocument::fromJson(indexBytes()).object();
     root.insert(QStringLiteral("marker"), true);
-    QVERIFY(writeFile(indexPath(), QJsonDocument(root).toJson()));
+    QVERIFY(TestFiles::write(home->offlineIndexFile(), QJsonDocument(root).toJson()));
     const QByteArray before = indexBytes();
     log.reset(new LauncherLog);
 
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("second")));
-    QCOMPARE(contents(copyPath(1)), QByteArray("second"));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("second"));
     QCOMPARE(indexBytes(), before);
     QVERIFY(log->newLines().isEmpty());
     QCOMPARE(QDir(folder()).entryList({ QStringLiteral("*.html") }),
@@ -397,15 +381,15 @@ void TestOfflineFile::createsMissingFolderForCopy()
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
     QVERIFY(QDir(folder()).removeRecursively());
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("b")));
-    QCOMPARE(contents(copyPath(1)), QByteArray("b"));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("b"));
 }
 
 void TestOfflineFile::failedIndexWriteFailsSave()
 {
     QVERIFY(startUp());
     // A folder in the index's place: no user, root included, can replace it by a file.
-    QVERIFY(QFile::remove(indexPath()));
-    QVERIFY(QDir().mkpath(indexPath()));
+    QVERIFY(QFile::remove(home->offlineIndexFile()));
+    QVERIFY(QDir().mkpath(home->offlineIndexFile()));
     log.reset(new LauncherLog);
 
     QVERIFY(!OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
@@ -415,18 +399,18 @@ void TestOfflineFile::failedIndexWriteFailsSave()
                 "OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: serial_no=1"),
             QStringLiteral("OfflineFile::createOfflineFileInfo: Failed to update OfflineFileInfo: "
                            "Failed to open new file: %1")
-                .arg(indexPath()),
+                .arg(home->offlineIndexFile()),
             QStringLiteral(
                 "OfflineFile::getOfflineFileName: Failed to retrieve offline file name.") }));
     QVERIFY(!QFile::exists(copyPath(1)));
 
     // The entry stays in memory: the next save of the address writes its copy under its number.
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("b")));
-    QCOMPARE(contents(copyPath(1)), QByteArray("b"));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("b"));
     QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QStringLiteral("b"));
 
     // The next index write that succeeds carries it to the file.
-    QVERIFY(QDir(indexPath()).removeRecursively());
+    QVERIFY(QDir(home->offlineIndexFile()).removeRecursively());
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlB, QStringLiteral("c")));
     QCOMPARE(indexSerialNumbers(), (QList<int> { 1, 0, 2 }));
 }
@@ -459,7 +443,7 @@ void TestOfflineFile::ignoresLinkedCopy()
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
     const QString target = home->path() + QStringLiteral("/elsewhere.txt");
     if (targetExists)
-        QVERIFY(writeFile(target, "outside"));
+        QVERIFY(TestFiles::write(target, "outside"));
     QVERIFY(QFile::remove(copyPath(1)));
     QVERIFY(QFile::link(target, copyPath(1)));
     log.reset(new LauncherLog);
@@ -472,7 +456,7 @@ void TestOfflineFile::ignoresLinkedCopy()
     QCOMPARE(log->newLines(), (QStringList { ignored, ignored }));
     QCOMPARE(QFile::exists(target), targetExists);
     if (targetExists)
-        QCOMPARE(contents(target), QByteArray("outside"));
+        QCOMPARE(TestFiles::read(target), QByteArray("outside"));
     QVERIFY(QFileInfo(copyPath(1)).isSymLink());
 }
 

@@ -1,10 +1,10 @@
 #include "net/ProxyHelper.h"
 #include "platform/NativeRegistry.h"
+#include "tests/support/MessageCapture.h"
+#include "tests/support/SavedEnvironment.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkProxy>
 #include <QTest>
 
@@ -30,33 +30,23 @@ private slots:
     void neverLogsCredentials();
 
 private:
-    static void setVariable(const char* name, const QByteArray& value);
     static void setEnvironment(const QByteArray& proxy, const QByteArray& credentials);
     static bool writeInternetSettings(const QByteArray& contents);
 
     QScopedPointer<TestHome> home;
-    QHash<QByteArray, QByteArray> savedVariables;
+    QScopedPointer<SavedEnvironment> savedVariables;
     QNetworkProxy savedProxy;
 };
 
 namespace {
-const char* const Variables[]
-    = { "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS", "ZARMOT_SITE_HOST", "ZARMOT_UPDATE_HOST" };
 const QByteArray Unset;
 const QByteArray Missing;
-
-QStringList capturedMessages;
-
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedMessages << message;
-}
 } // namespace
 
 void TestProxyHelper::init()
 {
-    for (const char* name : Variables)
-        savedVariables.insert(name, qgetenv(name));
+    savedVariables.reset(new SavedEnvironment(
+        { "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS", "ZARMOT_SITE_HOST", "ZARMOT_UPDATE_HOST" }));
     home.reset(new TestHome);
     QVERIFY(home->isValid());
     // Bypass markers ".maker.test" and "updates.test".
@@ -71,30 +61,19 @@ void TestProxyHelper::cleanup()
 {
     QNetworkProxy::setApplicationProxy(savedProxy);
     home.reset();
-    for (auto it = savedVariables.cbegin(); it != savedVariables.cend(); ++it)
-        setVariable(it.key().constData(), it.value());
-}
-
-void TestProxyHelper::setVariable(const char* name, const QByteArray& value)
-{
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
+    savedVariables.reset();
 }
 
 void TestProxyHelper::setEnvironment(const QByteArray& proxy, const QByteArray& credentials)
 {
-    setVariable("HTTP_PROXY", proxy);
-    setVariable("HTTP_PROXY_CREDENTIALS", credentials);
+    SavedEnvironment::set("HTTP_PROXY", proxy);
+    SavedEnvironment::set("HTTP_PROXY_CREDENTIALS", credentials);
 }
 
 bool TestProxyHelper::writeInternetSettings(const QByteArray& contents)
 {
-    const QString path = NativeRegistry::filePath(NativeRegistry::InternetSettingsKey);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    return TestFiles::write(
+        NativeRegistry::filePath(NativeRegistry::InternetSettingsKey), contents);
 }
 
 void TestProxyHelper::splitsHostAndPort_data()
@@ -520,16 +499,18 @@ void TestProxyHelper::neverLogsCredentials()
 {
     setEnvironment("10.1.2.3:8080", "alice:s3cr3t-Pa55");
     QVERIFY(writeInternetSettings("ProxyEnable=1\nProxyServer=10.0.0.4:3128\n"));
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    ProxyHelper helper;
-    helper.detectProxy(false);
-    helper.applyProxy(false);
-    helper.detectProxy(true);
-    helper.applyProxy(true);
-    qInstallMessageHandler(previous);
+    QStringList messages;
+    {
+        const MessageCapture capture;
+        ProxyHelper helper;
+        helper.detectProxy(false);
+        helper.applyProxy(false);
+        helper.detectProxy(true);
+        helper.applyProxy(true);
+        messages = capture.messages();
+    }
 
-    for (const QString& message : qAsConst(capturedMessages))
+    for (const QString& message : qAsConst(messages))
         QVERIFY2(!message.contains(QStringLiteral("s3cr3t-Pa55")), qPrintable(message));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ProcessStarter.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,8 +31,7 @@ private slots:
 
 private:
     QString writeScript(const QString& relativePath, const QByteArray& body,
-        QFileDevice::Permissions permissions
-        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::Permissions permissions = StandInProgram::Executable);
     QByteArray contents(const QString& relativePath) const;
 
     QScopedPointer<QTemporaryDir> dir;
@@ -46,23 +46,12 @@ void TestProcessStarter::init()
 QString TestProcessStarter::writeScript(
     const QString& relativePath, const QByteArray& body, QFileDevice::Permissions permissions)
 {
-    const QString path = dir->filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\n" + body + '\n');
-    file.close();
-    QFile::setPermissions(path, permissions);
-    return path;
+    return StandInProgram::writeScript(dir->filePath(relativePath), body, permissions);
 }
 
 QByteArray TestProcessStarter::contents(const QString& relativePath) const
 {
-    QFile file(dir->filePath(relativePath));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    return TestFiles::read(dir->filePath(relativePath));
 }
 
 void TestProcessStarter::refusesWhatCannotStart_data()
@@ -210,9 +199,7 @@ void TestProcessStarter::makesOwnerExecutable()
         | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QString path = writeScript(QStringLiteral("setup.sh"), "exit 3", plain);
     QVERIFY(ProcessStarter::makeOwnerExecutable(path));
-    const QFileDevice::Permissions bits = QFile::permissions(path)
-        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    QCOMPARE(bits, plain | QFileDevice::ExeOwner);
+    QCOMPARE(TestFiles::permissionBits(path), plain | QFileDevice::ExeOwner);
     ProcessStarter starter(path);
     QVERIFY(starter.start(true));
     QCOMPARE(starter.exitCode(), 3);

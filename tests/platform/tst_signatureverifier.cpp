@@ -1,8 +1,9 @@
 #include "platform/SignatureVerifier.h"
+#include "tests/support/SigningKeys.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,55 +22,17 @@ private slots:
     void namesSignatureBesideFile();
 
 private:
-    bool openssl(const QStringList& arguments);
-    QString keyFile(const QString& name) const { return keys.filePath(name); }
-    QString writeFile(const QString& path, const QByteArray& bytes);
-    QByteArray readFile(const QString& path) const;
-
-    QTemporaryDir keys;
+    SigningKeys keys;
     QScopedPointer<QTemporaryDir> dir;
 };
-
-bool TestSignatureVerifier::openssl(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("openssl"), arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-QString TestSignatureVerifier::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(bytes);
-    return path;
-}
-
-QByteArray TestSignatureVerifier::readFile(const QString& path) const
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
 
 void TestSignatureVerifier::initTestCase()
 {
     QVERIFY(keys.isValid());
     // The publisher's key, another publisher's key, and a key of a kind that is not Ed25519.
-    for (const QString& name : { QStringLiteral("right"), QStringLiteral("other") }) {
-        QVERIFY(openssl({ "genpkey", "-algorithm", "ed25519", "-out", keyFile(name + ".pem") }));
-    }
-    QVERIFY(openssl({ "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out",
-        keyFile("ec.pem") }));
-    for (const QString& name :
-        { QStringLiteral("right"), QStringLiteral("other"), QStringLiteral("ec") }) {
-        QVERIFY(openssl(
-            { "pkey", "-in", keyFile(name + ".pem"), "-pubout", "-out", keyFile(name + ".pub") }));
-    }
+    QVERIFY(keys.add(QStringLiteral("right")));
+    QVERIFY(keys.add(QStringLiteral("other")));
+    QVERIFY(keys.add(QStringLiteral("ec"), SigningKeys::Kind::EcP256));
 }
 
 void TestSignatureVerifier::cleanupTestCase()
@@ -136,21 +99,20 @@ void TestSignatureVerifier::verifiesOnlyIntactSignedFiles()
     const QString keysPath = dir->filePath(QStringLiteral("trusted-keys.pem"));
     // A null text stands for no file at all.
     if (!contents.isNull())
-        QVERIFY(!writeFile(path, contents).isEmpty());
+        QVERIFY(TestFiles::write(path, contents));
     if (!signingKey.isEmpty() && !contents.isNull()) {
-        QVERIFY(openssl({ "pkeyutl", "-sign", "-rawin", "-inkey", keyFile(signingKey + ".pem"),
-            "-in", path, "-out", path + ".sig" }));
-        const QByteArray signature = readFile(path + ".sig");
+        QVERIFY(keys.signFile(signingKey, path));
+        const QByteArray signature = TestFiles::read(path + ".sig");
         QCOMPARE(signature.size(), 64);
-        writeFile(path + ".sig", signature.leftJustified(signatureSize, 'x', true));
+        QVERIFY(TestFiles::write(path + ".sig", signature.leftJustified(signatureSize, 'x', true)));
     }
     if (!changedContents.isNull())
-        writeFile(path, changedContents);
+        QVERIFY(TestFiles::write(path, changedContents));
     if (!trustedKeys.isEmpty()) {
         QByteArray pem;
         for (const QString& name : trustedKeys)
-            pem += name.isEmpty() ? QByteArray() : readFile(keyFile(name + ".pub"));
-        writeFile(keysPath, pem);
+            pem += name.isEmpty() ? QByteArray() : TestFiles::read(keys.publicKey(name));
+        QVERIFY(TestFiles::write(keysPath, pem));
     }
     qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keysPath));
 
@@ -171,10 +133,11 @@ void TestSignatureVerifier::verifiesOnlyIntactSignedFiles()
 
 void TestSignatureVerifier::refusesUnreadableSignature()
 {
-    const QString path = writeFile(dir->filePath(QStringLiteral("setup.sh")), "payload");
+    const QString path = dir->filePath(QStringLiteral("setup.sh"));
+    QVERIFY(TestFiles::write(path, "payload"));
     // A folder in the signature's place cannot be read, even by the superuser.
     QVERIFY(QDir().mkdir(path + ".sig"));
-    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keyFile("right.pub")));
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keys.publicKey(QStringLiteral("right"))));
     SignatureVerifier verifier(path);
     QVERIFY(!verifier.verify());
     QCOMPARE(verifier.getErrorMessage(),

@@ -4,11 +4,8 @@
 #include "core/ProcessLauncher.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTranslator>
 
 namespace {
@@ -16,48 +13,31 @@ ProcessLauncher* application()
 {
     return static_cast<ProcessLauncher*>(QCoreApplication::instance());
 }
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject webEntry(const QString& type, const QString& version, const QString& url)
-{
-    return QJsonObject { { QStringLiteral("type"), type }, { QStringLiteral("version"), version },
-        { QStringLiteral("url"), url } };
-}
 } // namespace
 
 namespace LauncherStart {
 
-QString documentPath()
-{
-    return QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
-}
-
 QByteArray updateDocument(const QString& newsVersion, const QString& newsUrl,
     const QString& howtoVersion, const QString& howtoUrl)
 {
-    const QJsonObject versions {
-        { QStringLiteral("app_versions"),
-            QJsonObject { { QStringLiteral("update_date"), QString() },
-                { QStringLiteral("updates"), QJsonArray() } } },
-        { QStringLiteral("web_versions"),
-            QJsonArray { webEntry(QStringLiteral("newsweb"), newsVersion, newsUrl),
-                webEntry(QStringLiteral("howtoweb"), howtoVersion, howtoUrl) } },
+    const QJsonArray webVersions {
+        UpdateDocumentMaker::webVersion(QStringLiteral("newsweb"), newsVersion, newsUrl),
+        UpdateDocumentMaker::webVersion(QStringLiteral("howtoweb"), howtoVersion, howtoUrl),
     };
-    return QJsonDocument(QJsonObject { { QStringLiteral("1.0.0"), versions } }).toJson();
+    return UpdateDocumentMaker::withContent(UpdateDocumentMaker::content({}, webVersions));
 }
 
 bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray& document,
     const QString& launcherVersion)
 {
+    UpdateDocumentMaker::serve(server, document);
+    return initialize(home, launcherVersion);
+}
+
+bool initialize(const TestHome& home, const QString& launcherVersion)
+{
     if (!RegistryFixture(home).add(RegistryFixture::launcher(launcherVersion)))
         return false;
-    server.serve(documentPath(), 200, document, "application/json");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
     qunsetenv("HTTP_PROXY");
     qunsetenv("HTTP_PROXY_CREDENTIALS");
     ProcessLauncher* launcher = application();
@@ -66,19 +46,6 @@ bool initialize(const TestHome& home, LocalHttpServer& server, const QByteArray&
         return false;
     QCoreApplication::removeTranslator(&translator);
     return EditorLaunch::setLocale(*launcher, QStringLiteral("en_US"));
-}
-
-QString logText()
-{
-    const QString path
-        = QStringLiteral("%1/%2.log")
-              .arg(application()->getLauncherDataFolder(), QCoreApplication::applicationName());
-    return QString::fromUtf8(contents(path));
-}
-
-QByteArray stateFileText()
-{
-    return contents(application()->getStateFolder() + QStringLiteral("/ZarmotManager.json"));
 }
 
 } // namespace LauncherStart

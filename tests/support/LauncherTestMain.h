@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
@@ -30,9 +31,9 @@ inline const TestHome& testHome()
     return *testHomeSlot();
 }
 
-// The lines that the application object logs from the moment this object is made (or all of them,
-// from the process's start), without their time stamps ("yyyy/MM/dd hh:mm:ss " before each
-// message).
+// What the application object logs from the moment this object is made (or all of it, from the
+// process's start): the text, or the lines without the time stamp ("yyyy/MM/dd hh:mm:ss ") that
+// begins each message; a line that continues a message has none.
 class LauncherLog
 {
 public:
@@ -50,22 +51,27 @@ public:
             .arg(testHome().launcherFolder(), QCoreApplication::applicationName());
     }
 
+    QString newText() const
+    {
+        QFile log(path());
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(start))
+            return QString();
+        const QByteArray text = log.readAll();
+        // Sized, so that a NUL in a logged file name does not end the text.
+        return QString::fromUtf8(text.constData(), text.size());
+    }
+
     QStringList newLines() const
     {
-        QFile file(path());
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringList();
-        file.seek(start);
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (!line.isEmpty())
-                lines.append(line.mid(TimeStampLength));
-        }
+        const QRegularExpression stamp(
+            QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d "));
+        QStringList lines = newText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line.remove(stamp);
         return lines;
     }
 
 private:
-    static constexpr int TimeStampLength = 20;
     qint64 start;
 };
 

@@ -1,6 +1,9 @@
 #include "ProjectFileMaker.h"
 
+#include "TestFiles.h"
+
 #include <QFile>
+#include <QStringList>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -23,6 +26,13 @@ QString ProjectFileMaker::lastEditorVersion(
 {
     const quint64 bits = quint64(major) << 48 | quint64(minor) << 32 | quint64(patch) << 16 | build;
     return QString::number(static_cast<qint64>(bits));
+}
+
+QString ProjectFileMaker::lastEditorVersion(const QString& version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    return lastEditorVersion(
+        parts.value(0).toUShort(), parts.value(1).toUShort(), parts.value(2).toUShort(), 0);
 }
 
 QByteArray ProjectFileMaker::documentText(
@@ -76,13 +86,5 @@ bool ProjectFileMaker::writeZipProject(const QString& path, const QString& lastE
 
 bool ProjectFileMaker::writeXmlProject(const QString& path, const QString& lastEditorVersion)
 {
-    return writeFile(path, xmlText(lastEditorVersion));
-}
-
-bool ProjectFileMaker::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    return TestFiles::write(path, xmlText(lastEditorVersion));
 }

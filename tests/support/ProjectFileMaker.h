@@ -11,7 +11,7 @@
 //   ProjectFileMaker::writeXmlProject(dir.filePath("scene.xml"), number);
 //
 // For odd files, build the text yourself (documentText, xmlText) and write it with writeZip
-// (any entry names, several entries or none) or writeFile (the XML form, corrupt bytes).
+// (any entry names, several entries or none) or TestFiles::write (the XML form, corrupt bytes).
 // Every write replaces the file and returns false when it could not be written.
 class ProjectFileMaker
 {
@@ -25,6 +25,8 @@ public:
     // The decimal "last editor version" number: major, minor, patch and build as the 16-bit
     // fields of one 64-bit integer, major highest.
     static QString lastEditorVersion(quint16 major, quint16 minor, quint16 patch, quint16 build);
+    // The same for an editor version written "1.2.03", build 0.
+    static QString lastEditorVersion(const QString& version);
 
     // The usual head of the ZIP form's document text: the marker line
     // "22 serialization::archive 19", then the header line "0 0 <signature> <formatVer>
@@ -47,6 +49,4 @@ public:
     // A ZIP project (documentText) or an XML project (xmlText) that reads as the given version.
     static bool writeZipProject(const QString& path, const QString& lastEditorVersion);
     static bool writeXmlProject(const QString& path, const QString& lastEditorVersion);
-    // Any bytes, e.g. a corrupt archive.
-    static bool writeFile(const QString& path, const QByteArray& bytes);
 };

@@ -1,6 +1,9 @@
 #include "RegistryFixture.h"
 
+#include "StandInProgram.h"
+#include "TestFiles.h"
 #include "TestHome.h"
+#include "core/ApplVersion.h"
 #include "core/Utility.h"
 
 #include <QDir>
@@ -48,12 +51,6 @@ QList<QPair<QString, QString>> values(const RegistryProduct& product)
     }
     return written;
 }
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 RegistryFixture::RegistryFixture(const TestHome& home)
@@ -82,6 +79,12 @@ RegistryProduct RegistryFixture::editor(const QString& version, const QString& e
 RegistryProduct RegistryFixture::launcher(const QString& version, const QString& edition)
 {
     return product(QStringLiteral("Launcher"), QStringLiteral("Zarmot Launcher"), version, edition);
+}
+
+RegistryProduct RegistryFixture::forVersion(const ApplVersion& version)
+{
+    return version.isLauncher() ? launcher(version.getVersion(), version.getEdition())
+                                : editor(version.getVersion(), version.getEdition());
 }
 
 bool RegistryFixture::add(const RegistryProduct& product)
@@ -125,12 +128,39 @@ bool RegistryFixture::clear()
     return !QFile::exists(file) || QFile::remove(file);
 }
 
+bool RegistryFixture::replaceAll(const QList<RegistryProduct>& products)
+{
+    if (!clear())
+        return false;
+    for (const RegistryProduct& product : products) {
+        if (!add(product))
+            return false;
+    }
+    return true;
+}
+
 QByteArray RegistryFixture::iniText(const RegistryProduct& product)
 {
     QByteArray text = '[' + product.subkey.toUtf8() + "]\n";
     for (const auto& value : values(product))
         text += value.first.toUtf8() + '=' + value.second.toUtf8() + '\n';
     return text;
+}
+
+QByteArray RegistryFixture::registeringCommands(const RegistryProduct& product) const
+{
+    const QByteArray ini = StandInProgram::quoted(file);
+    // The group goes on a line of its own, however the file ended.
+    return "printf '\\n' >> " + ini + "\ncat >> " + ini + " <<'END_OF_GROUP'\n" + iniText(product)
+        + "END_OF_GROUP\n";
+}
+
+QByteArray RegistryFixture::unregisteringCommands(const QString& subkey) const
+{
+    const QByteArray ini = StandInProgram::quoted(file);
+    const QByteArray group = StandInProgram::quoted(QLatin1Char('[') + subkey + QLatin1Char(']'));
+    return "awk -v group=" + group + " '/^\\[/ { skip = ($0 == group) } !skip' " + ini + " > " + ini
+        + ".new && mv " + ini + ".new " + ini;
 }
 
 RegistryProduct RegistryFixture::product(
@@ -172,5 +202,5 @@ bool RegistryFixture::edit(const std::function<void(QSettings&)>& change)
         if (settings.status() != QSettings::NoError)
             return false;
     }
-    return replaceFile(file, contents(copy));
+    return replaceFile(file, TestFiles::read(copy));
 }

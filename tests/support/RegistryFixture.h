@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
+class ApplVersion;
 class QSettings;
 class TestHome;
 
@@ -53,6 +55,8 @@ public:
     // AppName "Zarmot Launcher", "/opt/pelmar/zarmot-launcher-0.3.7/bin/zarmot-launcher".
     static RegistryProduct launcher(
         const QString& version, const QString& edition = QStringLiteral("release"));
+    // launcher() or editor() of the version's number and edition, by its type.
+    static RegistryProduct forVersion(const ApplVersion& version);
 
     // Adds the product's group, replacing a group of the same name.
     bool add(const RegistryProduct& product);
@@ -65,10 +69,16 @@ public:
     bool rewriteKeepingTime(const QByteArray& text);
     // Removes the file: nothing is installed.
     bool clear();
+    // clear(), then add() of each product in turn.
+    bool replaceAll(const QList<RegistryProduct>& products);
 
     // The product as a hand-written group: "[subkey]" and one "Name=value" line per value,
     // unquoted.
     static QByteArray iniText(const RegistryProduct& product);
+    // Shell commands that change the file as a stand-in installer or uninstaller does: append
+    // the product's group (iniText), or take the subkey's group out.
+    QByteArray registeringCommands(const RegistryProduct& product) const;
+    QByteArray unregisteringCommands(const QString& subkey) const;
 
 private:
     static RegistryProduct product(

@@ -1,16 +1,13 @@
 #include "TestHome.h"
 
-#include <QDir>
+#include "TestFiles.h"
 
-namespace {
-const char* const Variables[] = { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-    "ZARMOT_REGISTRY_DIR" };
-}
+#include <QDir>
+#include <QJsonDocument>
 
 TestHome::TestHome()
+    : saved({ "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "ZARMOT_REGISTRY_DIR" })
 {
-    for (int i = 0; i < 5; ++i)
-        savedVariables[i] = qgetenv(Variables[i]);
     const QString root = dir.path();
     qputenv("HOME", QFile::encodeName(root));
     qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/.local/share")));
@@ -18,16 +15,6 @@ TestHome::TestHome()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/.cache")));
     qputenv("ZARMOT_REGISTRY_DIR", QFile::encodeName(registryDir()));
     QDir().mkpath(dataHome());
-}
-
-TestHome::~TestHome()
-{
-    for (int i = 0; i < 5; ++i) {
-        if (savedVariables[i].isNull())
-            qunsetenv(Variables[i]);
-        else
-            qputenv(Variables[i], savedVariables[i]);
-    }
 }
 
 QString TestHome::dataHome() const
@@ -48,4 +35,27 @@ QString TestHome::makerFolder() const
 QString TestHome::registryDir() const
 {
     return dir.path() + QStringLiteral("/registry");
+}
+
+QString TestHome::stateFile() const
+{
+    return launcherFolder() + QStringLiteral("/ZarmotManager.json");
+}
+
+QString TestHome::catalogueFile() const
+{
+    return makerFolder() + QStringLiteral("/ZarmotApplications.json");
+}
+
+QString TestHome::offlineIndexFile() const
+{
+    return launcherFolder() + QStringLiteral("/OfflineFiles.json");
+}
+
+QJsonObject TestHome::stateSections() const
+{
+    return QJsonDocument::fromJson(TestFiles::read(stateFile()))
+        .object()
+        .value(QStringLiteral("1.0.0"))
+        .toObject();
 }

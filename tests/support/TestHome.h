@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tests/support/SavedEnvironment.h"
+
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -9,7 +12,6 @@ class TestHome
 {
 public:
     TestHome();
-    ~TestHome();
 
     bool isValid() const { return dir.isValid(); }
     QString path() const { return dir.path(); }
@@ -19,8 +21,16 @@ public:
     QString launcherFolder() const;
     QString makerFolder() const;
     QString registryDir() const;
+    // The launcher's files in this home: the state file, the catalogue and the index of the
+    // offline copies.
+    QString stateFile() const;
+    QString catalogueFile() const;
+    QString offlineIndexFile() const;
+    // The sections of the state file as it is on disk: the object under its format key "1.0.0";
+    // empty when there is none.
+    QJsonObject stateSections() const;
 
 private:
     QTemporaryDir dir;
-    QByteArray savedVariables[5];
+    SavedEnvironment saved;
 };

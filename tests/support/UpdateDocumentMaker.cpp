@@ -1,5 +1,7 @@
 #include "UpdateDocumentMaker.h"
 
+#include "LocalHttpServer.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -14,32 +16,50 @@ QJsonObject UpdateDocumentMaker::update(const QString& description, int index)
     const QString targetList = parts.value(2, DefaultTargets);
     QJsonArray targets;
     if (targetList != QLatin1String("-")) {
-        for (const QString& target : targetList.split(QLatin1Char(','))) {
-            targets.append(QJsonObject {
-                { QStringLiteral("target"), target },
-                { QStringLiteral("url"), installerUrl(applType, version, target) },
-                { QStringLiteral("filename"), installerFileName(applType, version, target) },
-            });
+        for (const QString& name : targetList.split(QLatin1Char(','))) {
+            targets.append(target(name, installerUrl(applType, version, name),
+                installerFileName(applType, version, name)));
         }
     }
-    return QJsonObject {
-        { QStringLiteral("appl_type"), applType },
-        { QStringLiteral("appl_name"), applName(applType, index) },
-        { QStringLiteral("version"), version },
-        { QStringLiteral("targets"), targets },
-    };
+    return update(applType, applName(applType, index), version, targets);
 }
 
 QJsonObject UpdateDocumentMaker::webVersion(const QString& description)
 {
     const QStringList parts = description.split(QLatin1Char(' '));
     const QString type = parts.value(0);
+    return webVersion(type, parts.value(1),
+        parts.value(2, QStringLiteral("/Zarmot/Launcher/%1/") + type + QStringLiteral(".htm")));
+}
+
+QJsonObject UpdateDocumentMaker::update(const QString& applType, const QString& applName,
+    const QString& version, const QJsonArray& targets)
+{
+    return QJsonObject {
+        { QStringLiteral("appl_type"), applType },
+        { QStringLiteral("appl_name"), applName },
+        { QStringLiteral("version"), version },
+        { QStringLiteral("targets"), targets },
+    };
+}
+
+QJsonObject UpdateDocumentMaker::target(
+    const QString& target, const QString& url, const QString& fileName)
+{
+    return QJsonObject {
+        { QStringLiteral("target"), target },
+        { QStringLiteral("url"), url },
+        { QStringLiteral("filename"), fileName },
+    };
+}
+
+QJsonObject UpdateDocumentMaker::webVersion(
+    const QString& type, const QString& version, const QString& url)
+{
     return QJsonObject {
         { QStringLiteral("type"), type },
-        { QStringLiteral("version"), parts.value(1) },
-        { QStringLiteral("url"),
-            parts.value(
-                2, QStringLiteral("/Zarmot/Launcher/%1/") + type + QStringLiteral(".htm")) },
+        { QStringLiteral("version"), version },
+        { QStringLiteral("url"), url },
     };
 }
 
@@ -69,6 +89,18 @@ QJsonObject UpdateDocumentMaker::content(const QJsonArray& updates, const QJsonA
         { QStringLiteral("app_versions"), appVersions },
         { QStringLiteral("web_versions"), webVersions },
     };
+}
+
+QString UpdateDocumentMaker::path()
+{
+    return QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
+}
+
+void UpdateDocumentMaker::serve(
+    LocalHttpServer& server, const QByteArray& document, const QByteArray& contentType)
+{
+    server.serve(path(), 200, document, contentType);
+    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
 }
 
 QString UpdateDocumentMaker::applName(const QString& applType, int index)

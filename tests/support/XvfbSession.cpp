@@ -150,6 +150,13 @@ quint32 XvfbSession::waitForWindow(const QString& title, const QProcess* owner) 
     return ended ? found : 0;
 }
 
+bool XvfbSession::click(quint32 window, const QPoint& at) const
+{
+    return runXdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"),
+        QString::number(window), QString::number(at.x()), QString::number(at.y()),
+        QStringLiteral("click"), QStringLiteral("1") });
+}
+
 bool XvfbSession::pressKey(quint32 window, const QString& key) const
 {
     // xdotool sends a key through XTEST only when no window is named or the named one has the

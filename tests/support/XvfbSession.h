@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,8 @@ public:
     // TimeoutMs, or when owner (the process expected to show it) ended first.
     quint32 waitForWindow(const QString& title, const QProcess* owner = nullptr) const;
 
+    // Clicks the left button at that point of the window (in its own coordinates).
+    bool click(quint32 window, const QPoint& at) const;
     // Presses a key (an xdotool key name such as "Return", "Escape", "alt+n") in the window.
     bool pressKey(quint32 window, const QString& key) const;
     // Waits for a window titled title, then presses the key in it, as a user answers a box.

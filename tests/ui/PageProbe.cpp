@@ -1,15 +1,12 @@
 #include "PageProbe.h"
 
+#include "tests/support/TestFiles.h"
 #include "ui/InstalledEditorWidget.h"
 #include "ui/VersionDescWidget.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QAbstractItemView>
 #include <QTest>
 #include <QToolButton>
@@ -86,29 +83,10 @@ bool PageProbe::chooseToInstall(const QString& version) const
     return true;
 }
 
-QStringList PageProbe::logLines()
-{
-    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Pelmar/ZarmotLauncher/") + QCoreApplication::applicationName()
-        + QStringLiteral(".log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringList();
-    // "yyyy/MM/dd hh:mm:ss " before each message.
-    const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d "));
-    QStringList lines
-        = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString& line : lines)
-        line.remove(stamp);
-    return lines;
-}
-
 QStringList PageProbe::registryGroups(const QString& iniPath)
 {
-    QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringList();
     QStringList groups;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : TestFiles::read(iniPath).split('\n')) {
         if (line.startsWith('[') && line.endsWith(']'))
             groups.append(QString::fromUtf8(line.mid(1, line.size() - 2)));
     }

@@ -31,8 +31,6 @@ public:
     // false when the list does not offer it.
     bool chooseToInstall(const QString& version) const;
 
-    // The launcher log's messages, without their time stamps.
-    static QStringList logLines();
     // The groups of an INI file as it is on disk.
     static QStringList registryGroups(const QString& iniPath);
 

@@ -2,40 +2,26 @@
 
 #include "core/Utility.h"
 #include "platform/PlatformSettings.h"
-#include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 namespace {
-const QString Trusted = QStringLiteral("publisher.pem");
-const QString Untrusted = QStringLiteral("stranger.pem");
+const QString Trusted = QStringLiteral("publisher");
+const QString Untrusted = QStringLiteral("stranger");
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 } // namespace
 
 UpdateSite::UpdateSite() = default;
 
 bool UpdateSite::start()
 {
-    const QString trustedKeys = dir.filePath(QStringLiteral("trusted-keys.pem"));
-    if (!dir.isValid() || !httpServer.start() || !makeKey(dir.filePath(Trusted), trustedKeys)
-        || !makeKey(dir.filePath(Untrusted), dir.filePath(QStringLiteral("stranger-public.pem"))))
+    if (!dir.isValid() || !httpServer.start() || !keys.add(Trusted) || !keys.add(Untrusted))
         return false;
     qputenv("ZARMOT_UPDATE_HOST", httpServer.hostAndPort().toUtf8());
-    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(trustedKeys));
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keys.publicKey(Trusted)));
     return true;
 }
 
@@ -43,35 +29,25 @@ void UpdateSite::publish(const QList<Offer>& offers)
 {
     QJsonArray updates;
     for (const Offer& offer : offers) {
-        const QJsonObject target { { QStringLiteral("target"),
-                                       PlatformSettings::targetSystemName() },
-            { QStringLiteral("url"), offer.url }, { QStringLiteral("filename"), offer.fileName } };
-        updates.append(QJsonObject { { QStringLiteral("appl_type"), offer.applType },
-            { QStringLiteral("appl_name"), offer.applName },
-            { QStringLiteral("version"), offer.version },
-            { QStringLiteral("targets"), QJsonArray { target } } });
+        updates.append(UpdateDocumentMaker::update(offer.applType, offer.applName, offer.version,
+            { UpdateDocumentMaker::target(
+                PlatformSettings::targetSystemName(), offer.url, offer.fileName) }));
     }
-    const QJsonObject appVersions { { QStringLiteral("update_date"), QStringLiteral("2026/12/01") },
-        { QStringLiteral("updates"), updates } };
-    const QJsonObject content { { QStringLiteral("app_versions"), appVersions },
-        { QStringLiteral("web_versions"), QJsonArray() } };
-    const QJsonObject root { { QStringLiteral("1.0.0"), content } };
-    httpServer.serve(QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json"), 200,
-        QJsonDocument(root).toJson(), "application/json");
+    httpServer.serve(UpdateDocumentMaker::path(), 200,
+        UpdateDocumentMaker::withContent(UpdateDocumentMaker::content(updates, QJsonArray())),
+        "application/json");
 }
 
 bool UpdateSite::addInstaller(
     const QString& fileName, const QByteArray& script, Delivery delivery, Signature signature)
 {
     const QString file = dir.filePath(fileName);
-    const QString key = dir.filePath(signature == Signature::Trusted ? Trusted : Untrusted);
-    if (!writeFile(file, script) || !sign(key, file))
-        return false;
-    QFile signatureFile(file + QStringLiteral(".sig"));
-    if (!signatureFile.open(QIODevice::ReadOnly))
+    const QString key = signature == Signature::Trusted ? Trusted : Untrusted;
+    if (!TestFiles::write(file, script) || !keys.signFile(key, file))
         return false;
     const QString path = installerPath(fileName);
-    httpServer.serve(path + QStringLiteral(".sig"), 200, signatureFile.readAll());
+    httpServer.serve(
+        path + QStringLiteral(".sig"), 200, TestFiles::read(file + QStringLiteral(".sig")));
     switch (delivery) {
     case Delivery::AtOnce:
         httpServer.serve(path, 200, script);
@@ -102,55 +78,4 @@ UpdateSite::Offer UpdateSite::launcher(const QString& version, const QString& fi
 {
     return { QStringLiteral("launcher"), QStringLiteral("Zarmot Launcher"), version,
         installerPath(fileName), fileName };
-}
-
-QByteArray UpdateSite::script(const QByteArray& body)
-{
-    return "#!/bin/sh\n" + body + '\n';
-}
-
-QByteArray UpdateSite::registering(const QString& iniPath, const RegistryProduct& product)
-{
-    // The group goes on a line of its own, however the file ended.
-    return "printf '\\n' >> " + quoted(iniPath).toUtf8() + "\ncat >> " + quoted(iniPath).toUtf8()
-        + " <<'END_OF_GROUP'\n" + RegistryFixture::iniText(product) + "END_OF_GROUP\n";
-}
-
-QByteArray UpdateSite::unregistering(const QString& iniPath, const QString& subkey)
-{
-    const QByteArray ini = quoted(iniPath).toUtf8();
-    const QByteArray group = quoted(QLatin1Char('[') + subkey + QLatin1Char(']')).toUtf8();
-    return "awk -v group=" + group + " '/^\\[/ { skip = ($0 == group) } !skip' " + ini + " > " + ini
-        + ".new && mv " + ini + ".new " + ini;
-}
-
-QString UpdateSite::writeExecutable(const QString& name, const QByteArray& bytes) const
-{
-    const QString path = dir.filePath(name);
-    if (!writeFile(path, bytes))
-        return QString();
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-    return path;
-}
-
-bool UpdateSite::makeKey(const QString& keyPath, const QString& publicPath) const
-{
-    if (QProcess::execute(QStringLiteral("openssl"),
-            { QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"),
-                QStringLiteral("-out"), keyPath })
-        != 0)
-        return false;
-    return QProcess::execute(QStringLiteral("openssl"),
-               { QStringLiteral("pkey"), QStringLiteral("-in"), keyPath, QStringLiteral("-pubout"),
-                   QStringLiteral("-out"), publicPath })
-        == 0;
-}
-
-bool UpdateSite::sign(const QString& keyPath, const QString& file) const
-{
-    return QProcess::execute(QStringLiteral("openssl"),
-               { QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
-                   QStringLiteral("-inkey"), keyPath, QStringLiteral("-in"), file,
-                   QStringLiteral("-out"), file + QStringLiteral(".sig") })
-        == 0;
 }

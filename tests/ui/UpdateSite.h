@@ -1,21 +1,20 @@
 #pragma once
 
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/SigningKeys.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
-struct RegistryProduct;
-
 // A local update site for the page, dialog and window tests: the update document and the signed
-// installers on a LocalHttpServer, and the publisher's key pair, made at run time with the
-// openssl command line. start() points ZARMOT_UPDATE_HOST and ZARMOT_TRUSTED_KEYS at the site,
-// so call it before ProcessLauncher::initialize.
+// installers on a LocalHttpServer, and the publisher's key pair (SigningKeys). start() points
+// ZARMOT_UPDATE_HOST and ZARMOT_TRUSTED_KEYS at the site, so call it before
+// ProcessLauncher::initialize.
 //
 //     QVERIFY(site.start());
-//     QVERIFY(site.addInstaller("ZarmotEditor_1.3.00.sh", UpdateSite::script("exit 0")));
+//     QVERIFY(site.addInstaller("ZarmotEditor_1.3.00.sh", StandInProgram::script("exit 0")));
 //     site.publish({ UpdateSite::editor("1.3.00", "ZarmotEditor_1.3.00.sh") });
 class UpdateSite
 {
@@ -52,19 +51,8 @@ public:
     static Offer editor(const QString& version, const QString& fileName);
     static Offer launcher(const QString& version, const QString& fileName);
 
-    // A shell script with this body.
-    static QByteArray script(const QByteArray& body);
-    // The body of an installer that writes its uninstall group, as installers here do.
-    static QByteArray registering(const QString& iniPath, const RegistryProduct& product);
-    // The body of an uninstaller that removes its uninstall group.
-    static QByteArray unregistering(const QString& iniPath, const QString& subkey);
-    // Writes an executable file into the site's folder and returns its path.
-    QString writeExecutable(const QString& name, const QByteArray& bytes) const;
-
 private:
-    bool makeKey(const QString& keyPath, const QString& publicPath) const;
-    bool sign(const QString& keyPath, const QString& file) const;
-
     QTemporaryDir dir;
     LocalHttpServer httpServer;
+    SigningKeys keys;
 };

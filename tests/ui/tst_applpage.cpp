@@ -4,9 +4,11 @@
 #include "core/Registry.h"
 #include "core/ScreenInfo.h"
 #include "net/ApplUpdater.h"
+#include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PageProbe.h"
 #include "tests/ui/UpdateSite.h"
@@ -34,7 +36,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 
@@ -81,10 +82,8 @@ private:
     RegistryProduct installed(const QString& version) const;
     void installBaseline();
     void applyDocument(const QList<UpdateSite::Offer>& offers);
-    QJsonObject stateSections() const;
 
     ProcessLauncher* launcher = testLauncher();
-    QTranslator translator;
     UpdateSite site;
     RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
     std::unique_ptr<InstalledEditorWidget> page;
@@ -154,27 +153,23 @@ void TestApplPage::initTestCase()
         QStringLiteral("1.2.05"), QStringLiteral("1.3.00") };
     for (const QString& version : versions) {
         const RegistryProduct product = installed(version);
-        QVERIFY(!site.writeExecutable(QStringLiteral("uninstall-%1.sh").arg(version),
-                         UpdateSite::script(
-                             UpdateSite::unregistering(registry.filePath(), product.subkey)))
+        QVERIFY(!StandInProgram::writeScript(
+            product.uninstallString, registry.unregisteringCommands(product.subkey))
                      .isEmpty());
         // A moment's work before the group appears: a flow that did not wait would miss it.
         QVERIFY(site.addInstaller(installerName(version),
-            UpdateSite::script(
-                "sleep 0.2\n" + UpdateSite::registering(registry.filePath(), product)),
+            StandInProgram::script("sleep 0.2\n" + registry.registeringCommands(product)),
             UpdateSite::Delivery::Slowly));
     }
     site.publish(offers(BaseOffers));
     installBaseline();
-    QVERIFY(launcher->initialize(&translator));
+    QVERIFY(LauncherStart::initialize(testHome()));
 }
 
 void TestApplPage::installBaseline()
 {
-    QVERIFY(registry.clear());
-    QVERIFY(registry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
-    QVERIFY(registry.add(installed(QStringLiteral("1.2.03"))));
-    QVERIFY(registry.add(installed(QStringLiteral("1.1.00"))));
+    QVERIFY(registry.replaceAll({ RegistryFixture::launcher(QStringLiteral("0.3.7")),
+        installed(QStringLiteral("1.2.03")), installed(QStringLiteral("1.1.00")) }));
 }
 
 void TestApplPage::init()
@@ -205,17 +200,6 @@ void TestApplPage::applyDocument(const QList<UpdateSite::Offer>& offers)
 {
     site.publish(offers);
     launcher->refreshUpdateInfo();
-}
-
-QJsonObject TestApplPage::stateSections() const
-{
-    QFile file(launcher->getStateFolder() + QStringLiteral("/ZarmotManager.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll())
-        .object()
-        .value(QStringLiteral("1.0.0"))
-        .toObject();
 }
 
 void TestApplPage::showsReleasesAndNoticesBadge_data()
@@ -274,7 +258,7 @@ void TestApplPage::showsReleasesAndNoticesBadge()
     for (const QString& version : installedVersions)
         QVERIFY(registry.add(installed(version)));
     QSignalSpy noticed(launcher->getScreenInfo(), &ScreenInfo::signalUptodateVersionNoticed);
-    const int logMark = probe->logLines().size();
+    const LauncherLog log;
     applyDocument(offers(offered));
 
     QCOMPARE(noticed.count(), 1);
@@ -299,8 +283,7 @@ void TestApplPage::showsReleasesAndNoticesBadge()
     }
     QCOMPARE(probe->installListTexts(), installable);
     QCOMPARE(probe->installButton()->isEnabled(), !installable.isEmpty());
-    const QStringList found
-        = probe->logLines().mid(logMark).filter(QStringLiteral("Update version found"));
+    const QStringList found = log.newLines().filter(QStringLiteral("Update version found"));
     QCOMPARE(found.size(), updateLog.isEmpty() ? 0 : 1);
     if (!updateLog.isEmpty())
         QVERIFY(found.first().endsWith(
@@ -453,7 +436,7 @@ void TestApplPage::updatesToPatchRelease()
         .then(ModalDriver::when(
             "UpdateHistoryWidget", [&](QWidget* dialog) { historyTitle = dialog->windowTitle(); }))
         .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("executeButton")));
-    const int logMark = probe->logLines().size();
+    const LauncherLog log;
 
     QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
 
@@ -465,7 +448,7 @@ void TestApplPage::updatesToPatchRelease()
             QStringLiteral(
                 "Confirm: Are you finished to update Zarmot Editor 1.2 ver 1.2.05 ?") }));
     const QString uninstaller = installed(QStringLiteral("1.2.03")).uninstallString;
-    QCOMPARE(probe->logLines().mid(logMark).filter(QStringLiteral("PackageManager::updateEditor")),
+    QCOMPARE(log.newLines().filter(QStringLiteral("PackageManager::updateEditor")),
         QStringList {
             QStringLiteral(
                 "PackageManager::updateEditor: Zarmot Editor 1.2 ver 1.2.03 uninstaller_path: ")
@@ -661,13 +644,13 @@ void TestApplPage::pinsVersion()
     QCOMPARE(probe->shownVersions(), (QStringList { "1.1.00", "1.2.03" }));
     QVERIFY(
         probe->row(version)->findChild<QWidget*>("pinIconView")->isVisibleTo(probe->row(version)));
-    QCOMPARE(compact(stateSections().value("pinned_version").toObject().value("editor")),
+    QCOMPARE(compact(testHome().stateSections().value("pinned_version").toObject().value("editor")),
         QLatin1Char('[') + compactVersion(version) + QLatin1Char(']'));
 
     toggle(true);
     QCOMPARE(pinnedChanged.count(), 2);
     QCOMPARE(probe->shownVersions(), (QStringList { "1.2.03", "1.1.00" }));
-    QCOMPARE(compact(stateSections().value("pinned_version").toObject().value("editor")),
+    QCOMPARE(compact(testHome().stateSections().value("pinned_version").toObject().value("editor")),
         QStringLiteral("[]"));
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
 }
@@ -707,14 +690,16 @@ void TestApplPage::makesVersionDefault()
     QCOMPARE(defaultChanged.count(), 1);
     QVERIFY(isChecked(version));
     QVERIFY(!isChecked(QStringLiteral("1.2.03")));
-    QCOMPARE(compact(stateSections().value("selected_version").toObject().value("editor")),
+    QCOMPARE(
+        compact(testHome().stateSections().value("selected_version").toObject().value("editor")),
         compactVersion(version));
 
     // On the default row the button stays checked and the same default is set again.
     makeDefault();
     QCOMPARE(defaultChanged.count(), 2);
     QVERIFY(isChecked(version));
-    QCOMPARE(compact(stateSections().value("selected_version").toObject().value("editor")),
+    QCOMPARE(
+        compact(testHome().stateSections().value("selected_version").toObject().value("editor")),
         compactVersion(version));
     QCOMPARE(launcher->getApplInfo()->currentEditor.getVersion(), version);
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
@@ -737,7 +722,7 @@ void TestApplPage::refusesUntrustedInstaller()
 {
     const QString marker = site.folder() + QStringLiteral("/untrusted-ran");
     QVERIFY(site.addInstaller(QStringLiteral("Untrusted.sh"),
-        UpdateSite::script("touch '" + marker.toUtf8() + "'"), UpdateSite::Delivery::AtOnce,
+        StandInProgram::script("touch '" + marker.toUtf8() + "'"), UpdateSite::Delivery::AtOnce,
         UpdateSite::Signature::Untrusted));
     MessageBoxAnswerer answerer;
     DownloadDialog dialog(true, page.get());
@@ -790,16 +775,16 @@ void TestApplPage::everyWayOfClosingDownloadCancels()
 {
     QFETCH(QString, way);
     QFETCH(QString, dialogLog);
-    QVERIFY(site.addInstaller(
-        QStringLiteral("Stalled.sh"), UpdateSite::script("exit 0"), UpdateSite::Delivery::Never));
+    QVERIFY(site.addInstaller(QStringLiteral("Stalled.sh"), StandInProgram::script("exit 0"),
+        UpdateSite::Delivery::Never));
     const QString marker = site.folder() + QStringLiteral("/quick-ran-") + way;
     QVERIFY(site.addInstaller(
-        QStringLiteral("Quick.sh"), UpdateSite::script("touch '" + marker.toUtf8() + "'")));
+        QStringLiteral("Quick.sh"), StandInProgram::script("touch '" + marker.toUtf8() + "'")));
     const auto address = [this](const QString& name) {
         return launcher->getApplInfo()->getUrl(
             QStringLiteral("editor_installer_web"), UpdateSite::installerPath(name));
     };
-    const int logMark = probe->logLines().size();
+    const LauncherLog log;
     site.server().clearRequests();
 
     ModalDriver driver;
@@ -823,7 +808,7 @@ void TestApplPage::everyWayOfClosingDownloadCancels()
             site.server().requestCount(UpdateSite::installerPath(QStringLiteral("Stalled.sh"))), 1);
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     }
-    const QStringList lines = probe->logLines().mid(logMark);
+    const QStringList lines = log.newLines();
     QCOMPARE(
         lines.filter(QStringLiteral("ApplUpdater::cancelDownload: Download canceled:")).size(), 1);
     QCOMPARE(lines.filter(QStringLiteral("DownloadDialog::")).filter(QStringLiteral("()")),

@@ -5,12 +5,12 @@
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/UpdateDocumentMaker.h"
 #include "ui/CustomWebView.h"
 #include "ui/HomeForm.h"
 #include "ui/PreferenceDialog.h"
 
 #include <QApplication>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopedPointer>
 #include <QScrollArea>
@@ -131,7 +131,7 @@ void TestHomeForm::cleanup()
     form.reset();
     testLauncher()->getTimer().stop();
     testLauncher()->getRefreshNotifier() = DateTimeNotifier(0, 1, 0, 0);
-    server.serve(LauncherStart::documentPath(), 200,
+    server.serve(UpdateDocumentMaker::path(), 200,
         LauncherStart::updateDocument(QStringLiteral("1.0.0.2"), server.url("/news/2.htm"),
             QStringLiteral("1.0.0.3"), server.url("/howto/3.htm")),
         "application/json");
@@ -181,7 +181,7 @@ QStringList TestHomeForm::visiblePages() const
 
 int TestHomeForm::refreshes() const
 {
-    return server.requestCount(LauncherStart::documentPath());
+    return server.requestCount(UpdateDocumentMaker::path());
 }
 
 void TestHomeForm::expireDeadline()
@@ -194,11 +194,12 @@ void TestHomeForm::expireDeadline()
 
 QJsonObject TestHomeForm::seenWebVersion(const QString& key) const
 {
-    const QJsonObject sections = QJsonDocument::fromJson(LauncherStart::stateFileText())
-                                     .object()
-                                     .value("1.0.0")
-                                     .toObject();
-    return sections.value(QStringLiteral("web_versions")).toObject().value(key).toObject();
+    return testHome()
+        .stateSections()
+        .value(QStringLiteral("web_versions"))
+        .toObject()
+        .value(key)
+        .toObject();
 }
 
 QString TestHomeForm::loadedAddress(const QString& page) const
@@ -360,7 +361,7 @@ void TestHomeForm::storedPageAddressOtherThanHttpLoadsDefaultPage_data()
 void TestHomeForm::storedPageAddressOtherThanHttpLoadsDefaultPage()
 {
     QFETCH(QString, address);
-    server.serve(LauncherStart::documentPath(), 200,
+    server.serve(UpdateDocumentMaker::path(), 200,
         LauncherStart::updateDocument(QStringLiteral("1.0.0.4"), address, QStringLiteral("1.0.0.4"),
             server.url("/howto/3.htm")),
         "application/json");

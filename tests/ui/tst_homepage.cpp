@@ -1,11 +1,15 @@
 #include "core/ApplInfo.h"
 #include "core/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
+#include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
 #include "ui/ApplLaunchWidget.h"
 #include "ui/HomeWidget.h"
 #include "ui/LaunchButtonWidget.h"
@@ -23,7 +27,6 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTranslator>
 
 #include <functional>
 
@@ -98,9 +101,10 @@ private slots:
 private:
     ProcessLauncher* launcher() const { return testLauncher(); }
     ApplInfo* applInfo() const { return testLauncher()->getApplInfo(); }
-    // A stand-in editor: appends "launch" and then each argument, one per line, to its output.
+    // A stand-in editor (a recording StandInProgram) in the editors' folder.
     QString writeEditor(const QString& name, bool executable = true) const;
     QString editorPath(const QString& name) const { return editorsDir.filePath(name); }
+    // "launch" and then each argument, one per line, for every start of the stand-in.
     QString editorOutput(const QString& name) const;
     bool installEditors(const QList<RegistryProduct>& editors) const;
     RegistryProduct editor(const QString& version, const QString& path,
@@ -120,11 +124,9 @@ private:
     QStandardItem* card(int row) const;
     QStringList cardPaths() const;
     QList<HistoryInfo> savedHistories() const;
-    QString logText() const;
     static void doubleClick(QWidget* widget, const QPoint& pos = QPoint());
     void doubleClickCard(int row) const;
 
-    QTranslator translator;
     LocalHttpServer server;
     QScopedPointer<RegistryFixture> registry;
     QTemporaryDir editorsDir;
@@ -136,32 +138,8 @@ private:
 };
 
 namespace {
-const QString UpdateDocumentPath = QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json");
-const QByteArray UpdateDocument
-    = "{\"1.0.0\": {\"app_versions\": {\"update_date\": \"\", \"updates\": []}, "
-      "\"web_versions\": []}}";
 const QString NoEditorText = QStringLiteral(
     "Installed editor does not exist.\nPlease install any editor using Application Management.");
-
-// The processes that still run a stand-in editor. An editor that has been started has already
-// executed its script, so once none runs, every start has written its output.
-int runningScripts(const QString& script)
-{
-    int running = 0;
-    const QByteArray wanted = QFile::encodeName(script);
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(wanted))
-            ++running;
-    }
-    return running;
-}
-
-QByteArray fileContents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString labelText(const QWidget* widget, const char* name)
 {
@@ -174,12 +152,10 @@ void TestHomePage::initTestCase()
     QVERIFY(editorsDir.isValid());
     QVERIFY(projectsDir.isValid());
     QVERIFY(server.start());
-    server.serve(UpdateDocumentPath, 200, UpdateDocument, "application/json");
-    qputenv("ZARMOT_UPDATE_HOST", server.hostAndPort().toUtf8());
     registry.reset(new RegistryFixture(qEnvironmentVariable("ZARMOT_REGISTRY_DIR")));
     QVERIFY(installEditors({}));
-    QVERIFY(launcher()->initialize(&translator));
-    QCOMPARE(server.requestCount(UpdateDocumentPath), 1);
+    QVERIFY(LauncherStart::initialize(testHome(), server, UpdateDocumentMaker::document({})));
+    QCOMPARE(server.requestCount(UpdateDocumentMaker::path()), 1);
     workingDirectory = QDir::currentPath();
 }
 
@@ -205,33 +181,26 @@ void TestHomePage::cleanup()
 
 QString TestHomePage::writeEditor(const QString& name, bool executable) const
 {
-    const QString path = editorPath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\n{ echo launch; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
-               ">> \"$0.out\"\n");
-    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner;
-    file.setPermissions(executable ? readable | QFile::ExeOwner : readable);
-    return path;
+    return StandInProgram(editorPath(name)).write(executable);
 }
 
 QString TestHomePage::editorOutput(const QString& name) const
 {
-    const QString script = editorPath(name);
-    [&] { QTRY_COMPARE(runningScripts(script), 0); }();
-    return QString::fromUtf8(fileContents(script + QStringLiteral(".out")));
+    const StandInProgram editor(editorPath(name));
+    [&] { QVERIFY(editor.waitUntilNoneRuns()); }();
+    QString output;
+    for (const QStringList& arguments : editor.runs()) {
+        output += QStringLiteral("launch\n");
+        for (const QString& argument : arguments)
+            output += argument + QLatin1Char('\n');
+    }
+    return output;
 }
 
 bool TestHomePage::installEditors(const QList<RegistryProduct>& editors) const
 {
-    if (!registry->clear() || !registry->add(RegistryFixture::launcher(QStringLiteral("0.3.7"))))
-        return false;
-    for (const RegistryProduct& product : editors) {
-        if (!registry->add(product))
-            return false;
-    }
-    return true;
+    return registry->replaceAll(
+        QList<RegistryProduct> { RegistryFixture::launcher(QStringLiteral("0.3.7")) } + editors);
 }
 
 RegistryProduct TestHomePage::editor(
@@ -318,15 +287,9 @@ QStringList TestHomePage::cardPaths() const
 
 QList<HistoryInfo> TestHomePage::savedHistories() const
 {
-    ApplInfo saved(launcher()->getStateFolder() + QStringLiteral("/ZarmotManager.json"), false);
+    ApplInfo saved(testHome().stateFile(), false);
     saved.loadFile();
     return saved.getHistoryInfoList();
-}
-
-QString TestHomePage::logText() const
-{
-    return QString::fromUtf8(fileContents(launcher()->getLauncherDataFolder() + QLatin1Char('/')
-        + QCoreApplication::applicationName() + QStringLiteral(".log")));
 }
 
 // What a window system delivers for a double-click: press, release, double-click, release.
@@ -541,9 +504,9 @@ void TestHomePage::gridShowsNewestHundredOfSelectedType()
     }
     const QString logLine
         = QStringLiteral("RecentUsedWidget::setFileDesc: Histories will be displayed 100 of 150\n");
-    const int logged = logText().count(logLine);
+    const LauncherLog log;
     showPage();
-    QCOMPARE(logText().count(logLine), logged + 1);
+    QCOMPARE(log.newText().count(logLine), 1);
     QCOMPARE(grid()->model()->rowCount(), 100);
     QCOMPARE(card(0)->toolTip(), projectPath("p149.zrm"));
     QCOMPARE(card(99)->toolTip(), projectPath("p50.zrm"));
@@ -698,7 +661,7 @@ void TestHomePage::missingEditorWarns()
     const QString project = writeProject(QStringLiteral("scene.zrm"));
     addHistory(QStringLiteral("1.4.00"), project);
     showPage();
-    const int logged = logText().count(logLine);
+    const LauncherLog log;
     MessageBoxAnswerer answerer;
     doubleClickCard(0);
     QCOMPARE(answerer.count(), 1);
@@ -706,7 +669,7 @@ void TestHomePage::missingEditorWarns()
     QCOMPARE(answerer.last().text,
         QStringLiteral("Application does not exist: 1.4.00\n(May be uninstalled)\n\nPlease "
                        "install the editor of the displayed version again."));
-    QCOMPARE(logText().count(logLine), logged + 1);
+    QCOMPARE(log.newText().count(logLine), 1);
     QCOMPARE(cardPaths(), QStringList({ project }));
     QCOMPARE(savedHistories().size(), 1);
 }

@@ -1,9 +1,12 @@
 #include "core/ApplInfo.h"
 #include "core/ProcessLauncher.h"
 #include "platform/PlatformFonts.h"
+#include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/XvfbSession.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/UpdateSite.h"
 #include "ui/LauncherUpdateWidget.h"
@@ -14,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 
@@ -24,7 +26,6 @@ class TestLauncherUpdate : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void showsOfferedLauncher();
@@ -41,51 +42,17 @@ private:
     void runProgram(const QString& button, int expectedExitCode);
 
     ProcessLauncher* launcher = testLauncher();
-    QTranslator translator;
     UpdateSite site;
-    RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
     QString marker;
-    QProcess display;
-    QString displayName;
+    XvfbSession xvfb;
 };
 
 namespace {
 [[maybe_unused]] const bool siteHostSet = qputenv("ZARMOT_SITE_HOST", "127.0.0.1");
 
 const QString NewLauncher = QStringLiteral("ZarmotLauncher_0.3.8.sh");
-// Generous bounds for a child process or the X server to come up: no speed is measured.
+// Generous bounds for a child process to come up or end: no speed is measured.
 const int StartWait = 60000;
-
-// Runs xdotool on the display while this process's event loop goes on, so that the local update
-// site keeps answering the program under test. True when it succeeded.
-bool xdotool(const QString& display, const QStringList& arguments, QString* output = nullptr)
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(environment);
-    QSignalSpy finished(&tool, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted() || (finished.isEmpty() && !finished.wait(StartWait))) {
-        tool.kill();
-        tool.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-// A shown window of that exact title, or an empty text when there is none.
-QString findWindow(const QString& display, const QString& title)
-{
-    QString windows;
-    xdotool(display,
-        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-            QLatin1Char('^') + title + QLatin1Char('$') },
-        &windows);
-    return windows.section(QLatin1Char('\n'), 0, 0);
-}
 } // namespace
 
 void TestLauncherUpdate::initTestCase()
@@ -95,26 +62,12 @@ void TestLauncherUpdate::initTestCase()
     marker = site.folder() + QStringLiteral("/launcher-installer-ran");
     // Started without waiting: it outlives the program that started it.
     QVERIFY(site.addInstaller(
-        NewLauncher, UpdateSite::script("sleep 0.5\ntouch '" + marker.toUtf8() + "'")));
+        NewLauncher, StandInProgram::script("sleep 0.5\ntouch '" + marker.toUtf8() + "'")));
     site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), NewLauncher),
         UpdateSite::editor(QStringLiteral("1.2.03"), QStringLiteral("ZarmotEditor_1.2.03.sh")) });
-    QVERIFY(registry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
-    QVERIFY(launcher->initialize(&translator));
+    QVERIFY(LauncherStart::initialize(testHome()));
     QVERIFY(launcher->hasLauncherUpdate());
-
-    display.start(QStringLiteral("Xvfb"),
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp") });
-    QVERIFY(display.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(display.canReadLine(), StartWait);
-    displayName = QLatin1Char(':') + QString::fromLatin1(display.readLine()).trimmed();
-}
-
-void TestLauncherUpdate::cleanupTestCase()
-{
-    display.terminate();
-    display.waitForFinished();
+    QVERIFY(xvfb.start());
 }
 
 void TestLauncherUpdate::init()
@@ -189,8 +142,8 @@ void TestLauncherUpdate::declinedQuestionStartsNothing()
 
 void TestLauncherUpdate::cancelledDownloadReturnsToWindow()
 {
-    QVERIFY(site.addInstaller(
-        QStringLiteral("Stalled.sh"), UpdateSite::script("exit 0"), UpdateSite::Delivery::Never));
+    QVERIFY(site.addInstaller(QStringLiteral("Stalled.sh"), StandInProgram::script("exit 0"),
+        UpdateSite::Delivery::Never));
     site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), QStringLiteral("Stalled.sh")) });
     launcher->refreshUpdateInfo();
     LauncherUpdateWidget window;
@@ -228,15 +181,7 @@ void TestLauncherUpdate::runProgram(const QString& button, int expectedExitCode)
     RegistryFixture childRegistry(home);
     QVERIFY(childRegistry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), displayName);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // In a sanitizer build the allocations that the X and D-Bus libraries keep to the end would
-    // replace the exit code, which is what this test reads, and the X keyboard library's use of
-    // strndup on unterminated buffers would stop the program at start.
-    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-        (sanitizer.isEmpty() ? QString() : sanitizer + QLatin1Char(':'))
-            + QStringLiteral("detect_leaks=0:strict_string_checks=0"));
+    xvfb.addTo(environment);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -244,29 +189,13 @@ void TestLauncherUpdate::runProgram(const QString& button, int expectedExitCode)
     program.start(QStringLiteral(ZARMOT_LAUNCHER_PROGRAM), QStringList());
     QVERIFY(program.waitForStarted());
 
-    // Looked for again and again rather than waited for by xdotool, so that a program that ends
-    // without showing the window is noticed.
-    QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(window = findWindow(displayName, QStringLiteral("Update Zarmot Launcher"))).isEmpty()
-            || !finished.isEmpty(),
-        StartWait);
-    QVERIFY2(!window.isEmpty(), "the launcher-update window did not come up");
+    const quint32 window = xvfb.waitForWindow(QStringLiteral("Update Zarmot Launcher"), &program);
+    QVERIFY2(window, "the launcher-update window did not come up");
     // The main window never comes up in this run.
-    QVERIFY(findWindow(displayName, QStringLiteral("Zarmot Launcher")).isEmpty());
-    QVERIFY(xdotool(displayName,
-        { QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-            QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") }));
-    if (button == QLatin1String("launcherUpdateButton")) {
-        QString question;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(question = findWindow(displayName, QStringLiteral("Confirm"))).isEmpty()
-                || !finished.isEmpty(),
-            StartWait);
-        QVERIFY(!question.isEmpty());
-        QVERIFY(xdotool(displayName,
-            { QStringLiteral("key"), QStringLiteral("--window"), question, QStringLiteral("y") }));
-    }
+    QVERIFY(!xvfb.findWindow(QStringLiteral("Zarmot Launcher")));
+    QVERIFY(xvfb.click(window, at));
+    if (button == QLatin1String("launcherUpdateButton"))
+        QVERIFY(xvfb.pressKeyInWindow(QStringLiteral("Confirm"), QStringLiteral("y"), &program));
     // It may have ended already while the last tool ran.
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), StartWait);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

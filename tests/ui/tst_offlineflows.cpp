@@ -1,4 +1,5 @@
 #include "core/ProcessLauncher.h"
+#include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
@@ -10,7 +11,6 @@
 
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 
@@ -30,7 +30,6 @@ private slots:
 
 private:
     ProcessLauncher* launcher = testLauncher();
-    QTranslator translator;
     UpdateSite site;
     RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
     std::unique_ptr<InstalledEditorWidget> page;
@@ -48,9 +47,8 @@ void TestOfflineFlows::initTestCase()
     site.publish({ UpdateSite::editor(
                        QStringLiteral("1.2.05"), QStringLiteral("ZarmotEditor_1.2.05.sh")),
         UpdateSite::editor(QStringLiteral("1.3.00"), QStringLiteral("ZarmotEditor_1.3.00.sh")) });
-    QVERIFY(registry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
     QVERIFY(registry.add(RegistryFixture::editor(QStringLiteral("1.2.03"))));
-    QVERIFY(launcher->initialize(&translator));
+    QVERIFY(LauncherStart::initialize(testHome()));
 }
 
 void TestOfflineFlows::init()
@@ -95,7 +93,7 @@ void TestOfflineFlows::flowStopsWithoutNetwork()
     const auto noDialog = [](QWidget* top) {
         return top && (top->inherits("UpdateHistoryWidget") || top->inherits("DownloadDialog"));
     };
-    const int logMark = PageProbe::logLines().size();
+    const LauncherLog log;
     if (install) {
         driver.then(noDialog);
         QVERIFY(probe->chooseToInstall(QStringLiteral("1.3.00")));
@@ -110,7 +108,7 @@ void TestOfflineFlows::flowStopsWithoutNetwork()
     QCOMPARE(answerer.last().title, QStringLiteral("error"));
     QCOMPARE(answerer.last().icon, QMessageBox::Critical);
     QCOMPARE(answerer.last().text, text);
-    QVERIFY(PageProbe::logLines().mid(logMark).contains(logLine));
+    QVERIFY(log.newLines().contains(logLine));
     QCOMPARE(site.server().requestCount(
                  UpdateSite::installerPath(QStringLiteral("ZarmotEditor_1.3.00.sh"))),
         0);

@@ -1,26 +1,23 @@
 #include "core/ApplInfo.h"
 #include "core/EditorLaunch.h"
 #include "platform/PlatformFonts.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/TestFiles.h"
 #include "ui/PreferenceDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QScopedPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QToolButton>
-
-#include <csignal>
-#include <sys/resource.h>
 
 class TestPreferenceDialog : public QObject
 {
@@ -57,7 +54,7 @@ private:
     bool storedAllowAllVersions() const;
     QString storedLocale() const;
     bool applyEnabled() const;
-    int saveLinesSince(int logPosition) const;
+    static int saveLines(const LauncherLog& log);
 
     LocalHttpServer server;
     // Stands in for the main window, whose style sheet the dialog inherits.
@@ -124,11 +121,7 @@ bool TestPreferenceDialog::storedAllowAllVersions() const
 
 QString TestPreferenceDialog::storedLocale() const
 {
-    const QJsonObject sections = QJsonDocument::fromJson(LauncherStart::stateFileText())
-                                     .object()
-                                     .value("1.0.0")
-                                     .toObject();
-    return sections.value(QStringLiteral("locale")).toString();
+    return testHome().stateSections().value(QStringLiteral("locale")).toString();
 }
 
 bool TestPreferenceDialog::applyEnabled() const
@@ -140,11 +133,10 @@ bool TestPreferenceDialog::applyEnabled() const
     return application;
 }
 
-int TestPreferenceDialog::saveLinesSince(int logPosition) const
+int TestPreferenceDialog::saveLines(const LauncherLog& log)
 {
-    return LauncherStart::logText()
-        .mid(logPosition)
-        .count(QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: "));
+    return log.newText().count(
+        QStringLiteral("EditorLaunch::saveSettings: ApplInfo file updated: "));
 }
 
 void TestPreferenceDialog::opensWithCurrentSettingsAndNoPendingChange_data()
@@ -216,12 +208,12 @@ void TestPreferenceDialog::applyStoresBothSettings()
     QTest::mouseClick(child<QCheckBox>("checkBoxAllowAllVersions"), Qt::LeftButton);
     child<QComboBox>("comboLanguage")->setCurrentIndex(1);
     QCOMPARE(storedLocale(), QStringLiteral("en_US"));
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     click(applyButton.toLatin1().constData());
     QVERIFY(storedAllowAllVersions());
     QCOMPARE(storedLocale(), QStringLiteral("ja_JP"));
     // Each of the two settings saves the state file.
-    QCOMPARE(saveLinesSince(logStart), 2);
+    QCOMPARE(saveLines(log), 2);
     QVERIFY(!applyEnabled());
     QVERIFY(dialog->isVisible());
 }
@@ -234,18 +226,15 @@ void TestPreferenceDialog::applyStoresListSettingBeforeLanguage()
     QTest::mouseClick(child<QCheckBox>("checkBoxAllowAllVersions"), Qt::LeftButton);
     child<QComboBox>("comboLanguage")->setCurrentIndex(1);
     ApplInfo* state = testLauncher()->getApplInfo();
-    const qint64 sizeWithOldLanguage = LauncherStart::stateFileText().size();
+    const qint64 sizeWithOldLanguage = TestFiles::read(testHome().stateFile()).size();
     state->message.clear();
     state->errorMessage.clear();
-    // A file-size limit between the two lets only the first save through, whichever it is.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limit = saved;
-    limit.rlim_cur = sizeWithOldLanguage + 1;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    click("buttonApplyApplication");
-    setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        // A file-size limit between the two lets only the first save through, whichever it is.
+        const FileSizeLimit limit(sizeWithOldLanguage + 1);
+        QVERIFY(limit.isActive());
+        click("buttonApplyApplication");
+    }
     QVERIFY2(state->message.startsWith(QStringLiteral("ApplInfo file updated: ")),
         qPrintable(state->message));
     QVERIFY2(state->errorMessage.startsWith(QStringLiteral("Failed to update ApplInfo file: ")),
@@ -280,12 +269,12 @@ void TestPreferenceDialog::okWithoutPendingChangeClosesAtOnce()
 {
     QFETCH(QString, okButton);
     MessageBoxAnswerer answerer(QMessageBox::Yes);
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     click(okButton.toLatin1().constData());
     QCOMPARE(answerer.count(), 0);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(saveLinesSince(logStart), 0);
+    QCOMPARE(saveLines(log), 0);
 }
 
 void TestPreferenceDialog::okWithPendingChangeAsks_data()
@@ -343,7 +332,7 @@ void TestPreferenceDialog::cancelAndCloseStoreNothing()
     }
     QTest::mouseClick(checkBox, Qt::LeftButton);
     languages->setCurrentIndex(1);
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     MessageBoxAnswerer answerer(QMessageBox::Yes);
     if (cancelButton.isEmpty())
         dialog->close();
@@ -352,7 +341,7 @@ void TestPreferenceDialog::cancelAndCloseStoreNothing()
     QCOMPARE(answerer.count(), 0);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QCOMPARE(saveLinesSince(logStart), 0);
+    QCOMPARE(saveLines(log), 0);
     QCOMPARE(storedAllowAllVersions(), appliedBefore);
     QCOMPARE(storedLocale(), QStringLiteral("en_US"));
 }

@@ -1,5 +1,6 @@
 #include "platform/PlatformFonts.h"
 #include "resources/Resources.h"
+#include "tests/support/MessageCapture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,13 +18,6 @@ namespace {
 
 const QString styleSheetPath = QStringLiteral(":/stylesheet/dark.qss");
 const QByteArray byteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
-
-QStringList capturedMessages;
-
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedMessages.append(message);
-}
 
 QString readStyleSheet()
 {
@@ -139,16 +133,18 @@ void TestResources::styleSheetParsesWithoutWarnings()
     const QString sheet = readStyleSheet();
     QVERIFY(!sheet.isEmpty());
 
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    QStringList messages;
     {
-        QWidget window;
-        window.setStyleSheet(sheet);
-        window.ensurePolished();
+        const MessageCapture capture;
+        {
+            QWidget window;
+            window.setStyleSheet(sheet);
+            window.ensurePolished();
+        }
+        messages = capture.messages();
     }
-    qInstallMessageHandler(previous);
 
-    QCOMPARE(capturedMessages.filter(QStringLiteral("Could not parse")), QStringList());
+    QCOMPARE(messages.filter(QStringLiteral("Could not parse")), QStringList());
 }
 
 void TestResources::styleSheetColoursWidgets_data()

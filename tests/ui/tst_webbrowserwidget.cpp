@@ -53,7 +53,6 @@ private:
     // Loads the address and waits for the loads that it causes to finish.
     void loadAndWait(const QString& url, int finishedLoads = 1);
     void pressOn(const QString& selector);
-    QString logSince(int position) const;
 
     LocalHttpServer server;
     UrlRecorder browser;
@@ -139,22 +138,17 @@ void TestWebBrowserWidget::pressOn(const QString& selector)
     QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, position);
 }
 
-QString TestWebBrowserWidget::logSince(int position) const
-{
-    return LauncherStart::logText().mid(position);
-}
-
 void TestWebBrowserWidget::finishedLoadIsStoredAsOfflineCopy()
 {
     server.serve(QStringLiteral("/news.htm"), 200, page(QStringLiteral("first news")),
         "text/html; charset=utf-8");
     const QString url = server.url(QStringLiteral("/news.htm?t=pe1"));
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     loadAndWait(url);
     QCOMPARE(frame()->findFirstElement(QStringLiteral("#marker")).toPlainText(),
         QStringLiteral("first news"));
     QCOMPARE(copyOf(url), frame()->toHtml());
-    QVERIFY(logSince(logStart).contains(
+    QVERIFY(log.newText().contains(
         QStringLiteral("WebBrowserWidget::loadFinished: HTML loaded: [%1]\n").arg(url)));
 }
 
@@ -180,13 +174,13 @@ void TestWebBrowserWidget::failedLoadShowsStoredCopy()
     server.stop();
     widget.reset(new WebBrowserWidget);
     widget->setLauncher(testLauncher());
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog sinceLoad;
     // The failed load, then the copy shown in its place.
     loadAndWait(url, 2);
     QCOMPARE(frame()->findFirstElement(QStringLiteral("#marker")).toPlainText(),
         QStringLiteral("kept news"));
     QCOMPARE(copyOf(url), stored);
-    const QString log = logSince(logStart);
+    const QString log = sinceLoad.newText();
     const int failed = log.indexOf(
         QStringLiteral("WebBrowserWidget::loadFinished: Failed to load HTML: [%1]\n").arg(url));
     const int restored
@@ -215,12 +209,12 @@ void TestWebBrowserWidget::errorStatusShowsStoredCopy()
     const QString stored = copyOf(url);
     server.serve(
         QStringLiteral("/status.htm"), status, page(QStringLiteral("error page")), "text/html");
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     loadAndWait(url, 2);
     QCOMPARE(frame()->findFirstElement(QStringLiteral("#marker")).toPlainText(),
         QStringLiteral("good page"));
     QCOMPARE(copyOf(url), stored);
-    QVERIFY(logSince(logStart).contains(
+    QVERIFY(log.newText().contains(
         QStringLiteral("WebBrowserWidget::loadFinished: Failed to load HTML: [%1]\n").arg(url)));
 }
 
@@ -243,10 +237,10 @@ void TestWebBrowserWidget::emptyPageKeepsOfflineCopy()
     QVERIFY(stored.contains(QStringLiteral(">full<")));
 
     server.serve(QStringLiteral("/emptied.htm"), 200, body, "text/html");
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     loadAndWait(url);
     QCOMPARE(copyOf(url), stored);
-    QVERIFY(logSince(logStart).contains(
+    QVERIFY(log.newText().contains(
         QStringLiteral("WebBrowserWidget::loadFinished: Kept the offline copy: empty page: [%1]\n")
             .arg(url)));
 }
@@ -267,12 +261,12 @@ void TestWebBrowserWidget::linkClickDoesNotNavigate()
     server.serve(QStringLiteral("/other.htm"), 200, page(QStringLiteral("other")), "text/html");
     const QString url = server.url(QStringLiteral("/links.htm"));
     loadAndWait(url);
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     QSignalSpy started(view(), SIGNAL(loadStarted()));
     pressOn(QStringLiteral("#link"));
     const QString line = QStringLiteral("WebBrowserWidget::linkClicked: %1\n")
                              .arg(server.url(QStringLiteral("/other.htm")));
-    QTRY_VERIFY(logSince(logStart).contains(line));
+    QTRY_VERIFY(log.newText().contains(line));
     QTest::qWait(200);
     QCOMPARE(started.count(), 0);
     QCOMPARE(frame()->url(), QUrl(url));
@@ -302,7 +296,7 @@ void TestWebBrowserWidget::newWindowOpensOnlyWebLinksInBrowser()
     loadAndWait(server.url(QStringLiteral("/popup.htm")));
     const int windows = QApplication::topLevelWidgets().size();
     pressOn(QStringLiteral("#link"));
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     // The script names another address: what opens is the link under the last press.
     frame()->evaluateJavaScript(
         QStringLiteral("window.open('%1')").arg(server.url(QStringLiteral("/elsewhere.htm"))));
@@ -310,7 +304,7 @@ void TestWebBrowserWidget::newWindowOpensOnlyWebLinksInBrowser()
     const QString ignored = QStringLiteral(
         "CustomWebView::createWindow: Ignored a link that is not http or https: %1\n")
                                 .arg(QUrl(href).toString());
-    QCOMPARE(logSince(logStart).contains(ignored), !opened);
+    QCOMPARE(log.newText().contains(ignored), !opened);
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
     QCOMPARE(server.requestCount(QStringLiteral("/elsewhere.htm")), 0);
 }
@@ -321,10 +315,10 @@ void TestWebBrowserWidget::newWindowWithoutLinkOpensNothing()
         "text/html");
     loadAndWait(server.url(QStringLiteral("/popup.htm")));
     pressOn(QStringLiteral("#empty"));
-    const int logStart = LauncherStart::logText().size();
+    const LauncherLog log;
     frame()->evaluateJavaScript(QStringLiteral("window.open('http://x.test/')"));
     QVERIFY(browser.opened.isEmpty());
-    QVERIFY(!logSince(logStart).contains(QStringLiteral("CustomWebView::createWindow")));
+    QVERIFY(!log.newText().contains(QStringLiteral("CustomWebView::createWindow")));
 }
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestWebBrowserWidget)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+// Whole files, as tests lay them out and read what the program left.
+namespace TestFiles {
+// The file's bytes; empty when it cannot be read.
+QByteArray read(const QString& path);
+// Replaces the file by the bytes, creating its folder first; false when any of it fails.
+bool write(const QString& path, const QByteArray& bytes);
+// The owner, group and other bits of the file's permissions, without the "user" bits, which
+// only say what the running user may do.
+QFileDevice::Permissions permissionBits(const QString& path);
+} // namespace TestFiles
