@@ -474,7 +474,7 @@ void TestApplPage::updatePassesDefaultAndPinToRelease()
 
     QCOMPARE(driver.pendingSteps(), 0);
     const QString release = QStringLiteral("1.2.05");
-    const QJsonObject sections = stateSections();
+    const QJsonObject sections = testHome().stateSections();
     QCOMPARE(compact(sections.value("selected_version").toObject().value("editor")),
         compactVersion(release));
     QCOMPARE(compact(sections.value("pinned_version").toObject().value("editor")),
@@ -574,7 +574,7 @@ void TestApplPage::uninstallDropsDefaultAndPin()
 
     QCOMPARE(driver.pendingSteps(), 0);
     QCOMPARE(answerer.boxes().size(), 2);
-    const QJsonObject sections = stateSections();
+    const QJsonObject sections = testHome().stateSections();
     QVERIFY(!launcher->getApplInfo()->hasSelectedVersion());
     QCOMPARE(sections.value("selected_version")
                  .toObject()
