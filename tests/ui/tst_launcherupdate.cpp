@@ -181,6 +181,9 @@ void TestLauncherUpdate::runProgram(const QString& button, int expectedExitCode)
     RegistryFixture childRegistry(home);
     QVERIFY(childRegistry.add(RegistryFixture::launcher(QStringLiteral("0.3.7"))));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // English window titles whatever the machine's language.
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     xvfb.addTo(environment);
     QProcess program;
     program.setProcessEnvironment(environment);
