@@ -81,7 +81,6 @@ void LauncherUpdateWidget::connectSignals()
     connect(ui->cancelButton, SIGNAL(clicked()), this, SLOT(cancelClicked()));
 }
 
-
 void LauncherUpdateWidget::endRun(int exitCode)
 {
     // The run ends through the event loop, whose result main returns: the toolkit and the web

@@ -14,4 +14,4 @@ void applyDark(QWidget* window)
     window->setStyleSheet(QTextStream(&file).readAll());
 }
 
-}
+} // namespace StyleSheet

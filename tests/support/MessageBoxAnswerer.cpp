@@ -17,8 +17,9 @@ MessageBoxAnswerer::MessageBoxAnswerer(const QList<QMessageBox::StandardButton>&
 
 MessageBoxAnswerer::Box MessageBoxAnswerer::last() const
 {
-    return answered.isEmpty() ? Box { QString(), QString(), QMessageBox::NoIcon, QMessageBox::NoButton }
-                              : answered.last();
+    return answered.isEmpty()
+        ? Box { QString(), QString(), QMessageBox::NoIcon, QMessageBox::NoButton }
+        : answered.last();
 }
 
 void MessageBoxAnswerer::poll()
@@ -27,14 +28,16 @@ void MessageBoxAnswerer::poll()
     if (!box || !box->isVisible() || box->property("answeredByTest").toBool())
         return;
     box->setProperty("answeredByTest", true);
-    const QMessageBox::StandardButton wanted
-        = answers.isEmpty() ? QMessageBox::Ok : answers.at(qMin(answered.size(), answers.size() - 1));
+    const QMessageBox::StandardButton wanted = answers.isEmpty()
+        ? QMessageBox::Ok
+        : answers.at(qMin(answered.size(), answers.size() - 1));
     QAbstractButton* button = box->button(wanted);
     if (!button)
         button = box->escapeButton();
     if (!button && !box->buttons().isEmpty())
         button = box->buttons().first();
-    answered.append(Box { box->windowTitle(), box->text(), box->icon(), box->standardButton(button) });
+    answered.append(
+        Box { box->windowTitle(), box->text(), box->icon(), box->standardButton(button) });
     if (button)
         button->click();
 }
