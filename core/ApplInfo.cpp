@@ -5,7 +5,11 @@
 #include <QFileSystemWatcher>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <numeric>
 
+#include "core/FileLock.h"
 #include "core/JsonFileReader.h"
 #include "core/TextFileWriter.h"
 #include "core/Utility.h"
@@ -63,6 +67,10 @@ QString webPagePath(const WebUpdateInfo& seen, const QString& key)
     return seen.getUrl();
 }
 
+const QLatin1String SerialNoKey("serial_no");
+const QLatin1String OpenFilePathKey("openfilepath");
+const QLatin1String ApplTypeKey("appl_type");
+
 QJsonArray compactArray(const QList<EditorInfo>& versions)
 {
     QJsonArray array;
@@ -71,6 +79,17 @@ QJsonArray compactArray(const QList<EditorInfo>& versions)
     return array;
 }
 } // namespace
+
+ApplInfo::Edit::Edit(ApplInfo& info)
+    : info(info)
+{
+    info.beginEdit();
+}
+
+ApplInfo::Edit::~Edit()
+{
+    info.endEdit();
+}
 
 ApplInfo::ApplInfo(const QString& filePath, bool testMode, QObject* parent)
     : QObject(parent)
@@ -94,85 +113,92 @@ bool ApplInfo::loadFile()
     if (!reader.read()) {
         errorMessage
             = QStringLiteral("Failed to load ApplInfo file: %1").arg(reader.getErrorMessage());
+        // What is held is no longer what the file holds; a repair compares with what was read.
+        diskBytes = reader.bytes;
+        documentChanged = true;
         return false;
     }
     message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
     doc = reader.document;
+    diskBytes = reader.bytes;
+    documentChanged = false;
+    unsavedEdits.clear();
     const QJsonObject sections = doc.object().value(FormatVersionKey).toObject();
     if (sections.isEmpty())
         return false;
-    // Every section is read even after a gap, so that a repair keeps all that could be read.
-    bool complete = readLauncherInfo(sections);
-    complete &= readEditorInfo(sections);
-    complete &= readHistoryInfo(sections);
-    complete &= readSelectedApplType(sections);
-    readSelectedVersionInfo(sections);
-    readPinnedVersionInfo(sections);
-    complete &= readWebVersionInfo(sections);
-    complete &= readProxyServerInfo(sections);
-    complete &= readLocale(sections);
-    return complete;
+    return readSections(sections);
 }
 
 bool ApplInfo::createFile()
 {
-    const QString text = buildDocument();
+    const Edit edit(*this);
+    if (lockIsBusy(QStringLiteral("Failed to create ApplInfo file: %1")))
+        return false;
+    // Another run has repaired the file since this run failed to load it: its file stands, and
+    // the caller's next load reads it.
+    if (lastFollowed == Followed::Complete) {
+        message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
+        return true;
+    }
+    buildSections();
     if (!keepCopyOfFile())
         return false;
-    TextFileWriter writer(filePath);
-    if (!writer.createFile(text)) {
-        errorMessage
-            = QStringLiteral("Failed to create ApplInfo file: %1").arg(writer.getErrorMessage());
+    if (!writeFile(true))
         return false;
-    }
     message = QStringLiteral("ApplInfo file created: %1").arg(filePath);
     return true;
 }
 
 bool ApplInfo::updateFile()
 {
-    TextFileWriter writer(filePath);
-    if (!writer.updateFile(documentText())) {
-        errorMessage
-            = QStringLiteral("Failed to update ApplInfo file: %1").arg(writer.getErrorMessage());
+    const Edit edit(*this);
+    if (lockIsBusy(QStringLiteral("Failed to update ApplInfo file: %1")))
         return false;
-    }
+    if (!writeFile(false))
+        return false;
     message = QStringLiteral("ApplInfo file updated: %1").arg(filePath);
     return true;
 }
 
 QString ApplInfo::buildDocument()
 {
-    writeLauncherInfo(launcherInfo);
-    writeEditorInfo(currentEditor);
-    writeHistoryInfo();
-    writeSelectedVersionInfo();
-    setJsonValue(LocaleKey, locale);
-    writeProxyServerInfo(proxyServerInfo);
-    writeWebVersionInfo(newsWebVersion, howtoWebVersion);
-    return documentText();
+    buildSections();
+    return QString::fromUtf8(documentBytes());
 }
 
 void ApplInfo::writeLauncherInfo(const LauncherInfo& info)
 {
+    const Remembered remembered(*this, [this, info] {
+        launcherInfo = info;
+        writeLauncherInfo(info);
+    });
     setJsonObject(LauncherKey, info.toJson());
 }
 
 void ApplInfo::writeEditorInfo(const EditorInfo& info)
 {
+    const Remembered remembered(*this, [this, info] {
+        currentEditor = info;
+        writeEditorInfo(info);
+    });
     setJsonObject(EditorKey, info.toJson(false));
 }
 
 void ApplInfo::writeHistoryInfo()
 {
-    QJsonArray array;
-    for (const HistoryInfo& entry : qAsConst(histories))
-        array.append(entry.toJson());
-    setJsonArray(HistoriesKey, array);
+    const Remembered remembered(*this, [this] { writeHistoryInfo(); });
+    setJsonArray(HistoriesKey, histories);
 }
 
 void ApplInfo::writeSelectedVersionInfo()
 {
+    const QString type = selectedApplType;
+    const EditorInfo selected = selectedVersions.value(EditorType);
+    const Remembered remembered(*this, [this, type, selected] {
+        selectedApplType = type;
+        selectedVersions[EditorType] = selected;
+        writeSelectedVersionInfo();
+    });
     setJsonValue(SelectedApplTypeKey, selectedApplType);
     setJsonObject(SelectedVersionKey,
         QJsonObject { { EditorType, selectedVersions[EditorType].toJson(true) } });
@@ -182,28 +208,48 @@ void ApplInfo::writeSelectedVersionInfo()
 
 void ApplInfo::writePinnedVersionInfo()
 {
+    const Remembered remembered(*this, [this] { writePinnedVersionInfo(); });
     setJsonObject(PinnedVersionKey,
         QJsonObject { { selectedApplType, compactArray(pinnedVersions[selectedApplType]) } });
 }
 
 void ApplInfo::writeWebVersionInfo(const WebUpdateInfo& news, const WebUpdateInfo& howto)
 {
+    const Remembered remembered(*this, [this, news, howto] {
+        newsWebVersion = news;
+        howtoWebVersion = howto;
+        writeWebVersionInfo(news, howto);
+    });
     setJsonObject(
         WebVersionsKey, QJsonObject { { NewsWeb, news.toJson() }, { HowtoWeb, howto.toJson() } });
 }
 
 void ApplInfo::writeProxyServerInfo(const ProxyServerInfo& info)
 {
+    bool enabled = false;
+    QString ip;
+    QString port;
+    info.getProxyServerInfo(enabled, ip, port);
+    const Remembered remembered(*this, [this, enabled, ip, port] {
+        proxyServerInfo = ProxyServerInfo(enabled, ip, port);
+        writeProxyServerInfo(proxyServerInfo);
+    });
     setJsonObject(ProxyInfoKey, info.toJson());
 }
 
 void ApplInfo::setJsonValue(const QString& key, const QJsonValue& value)
 {
+    const Remembered remembered(*this, [this, key, value] { setJsonValue(key, value); });
     QJsonObject top = doc.object();
     QJsonObject sections = top.value(FormatVersionKey).toObject();
-    sections.insert(key, value);
-    top.insert(FormatVersionKey, sections);
-    doc.setObject(top);
+    // A rewrite of what is there already leaves the document as it was read, so that saving it
+    // needs no new text.
+    if (!doc.isObject() || sections.value(key) != value) {
+        sections.insert(key, value);
+        top.insert(FormatVersionKey, sections);
+        doc.setObject(top);
+        documentChanged = true;
+    }
 }
 
 void ApplInfo::setJsonObject(const QString& key, const QJsonObject& value)
@@ -218,6 +264,7 @@ void ApplInfo::setJsonArray(const QString& key, const QJsonArray& value)
 
 bool ApplInfo::setLocale(const QString& name)
 {
+    const Remembered remembered(*this, [this, name] { setLocale(name); });
     setJsonValue(LocaleKey, name);
     locale = name;
     return true;
@@ -237,32 +284,48 @@ bool ApplInfo::getAllowAllVersions(bool& allow) const
 
 void ApplInfo::appendHistoryInfo(const HistoryInfo& entry)
 {
-    const HistoryInfo stored = findHistoryInfo(entry);
-    if (stored.getSerialNo() > 0)
-        removeHistoryInfo(stored.getSerialNo());
+    const Remembered remembered(*this, [this, entry] { appendHistoryInfo(entry); });
+    const int stored = indexOfHistory(entry.getOpenFilePath());
+    if (stored >= 0 && serialNoAt(stored) > 0)
+        histories.removeAt(stored);
     sortHistoriesBySerialNo();
+    const int highest = histories.isEmpty() ? 0 : serialNoAt(0);
     HistoryInfo added(entry);
-    added.setSerialNo(histories.isEmpty() ? 1 : histories.first().getSerialNo() + 1);
+    added.setSerialNo(nextSerialNo());
     added.setTimestamp(getCurrentDateTimeString());
-    histories.append(added);
+    histories.append(added.toJson());
     writeHistoryInfo();
     message = QStringLiteral("HistoryInfo added: serial_no=%1").arg(added.getSerialNo());
+    if (highest == INT_MAX) {
+        message += QStringLiteral(" (serial numbers renumbered 1 to %1: the highest was %2)")
+                       .arg(added.getSerialNo() - 1)
+                       .arg(highest);
+    }
 }
 
 void ApplInfo::deleteHistoryInfo(const HistoryInfo& entry)
 {
-    if (!removeHistoryInfo(entry.getSerialNo()))
-        return;
-    writeHistoryInfo();
-    message = QStringLiteral("HistoryInfo deleted: serial_no=%1").arg(entry.getSerialNo());
+    const Remembered remembered(*this, [this, entry] { deleteHistoryInfo(entry); });
+    // The path as well: a serial number names the entry another run may have numbered anew.
+    int found = -1;
+    for (int i = 0; i < histories.size() && found < 0; ++i) {
+        const QJsonObject stored = histories.at(i).toObject();
+        if (stored.value(SerialNoKey).toInt() == entry.getSerialNo()
+            && stored.value(OpenFilePathKey).toString() == entry.getOpenFilePath())
+            found = i;
+    }
+    if (found >= 0) {
+        histories.removeAt(found);
+        writeHistoryInfo();
+        message = QStringLiteral("HistoryInfo deleted: serial_no=%1").arg(entry.getSerialNo());
+    }
 }
 
 HistoryInfo ApplInfo::findHistoryInfo(const HistoryInfo& entry) const
 {
-    for (const HistoryInfo& stored : histories) {
-        if (stored.getOpenFilePath() == entry.getOpenFilePath())
-            return stored;
-    }
+    const int stored = indexOfHistory(entry.getOpenFilePath());
+    if (stored >= 0)
+        return HistoryInfo(histories.at(stored).toObject(), nullptr);
     HistoryInfo notFound(entry);
     notFound.setSerialNo(0);
     return notFound;
@@ -270,17 +333,32 @@ HistoryInfo ApplInfo::findHistoryInfo(const HistoryInfo& entry) const
 
 QList<HistoryInfo> ApplInfo::getHistoryInfoList()
 {
+    return getHistoryInfoList(INT_MAX, nullptr);
+}
+
+QList<HistoryInfo> ApplInfo::getHistoryInfoList(int limit, int* total)
+{
     sortHistoriesBySerialNo();
     QList<HistoryInfo> list;
-    for (const HistoryInfo& entry : qAsConst(histories)) {
-        if (entry.getSerialNo() > 0 && entry.isApplType(selectedApplType))
-            list.append(entry);
+    int count = 0;
+    for (const QJsonValue& value : qAsConst(histories)) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(SerialNoKey).toInt() <= 0
+            || entry.value(ApplTypeKey).toString() != selectedApplType)
+            continue;
+        if (count++ < limit)
+            list.append(HistoryInfo(entry, nullptr));
+        else if (!total)
+            break;
     }
+    if (total)
+        *total = count;
     return list;
 }
 
 void ApplInfo::addPinnedVersionInfo(const EditorInfo& version)
 {
+    const Remembered remembered(*this, [this, version] { addPinnedVersionInfo(version); });
     pinnedVersions[selectedApplType].append(version);
     message = QStringLiteral("Version is pinned on: %1 %2 %3")
                   .arg(selectedApplType, version.getEdition(), version.getVersion());
@@ -289,6 +367,7 @@ void ApplInfo::addPinnedVersionInfo(const EditorInfo& version)
 
 void ApplInfo::deletePinnedVersionInfo(const EditorInfo& version)
 {
+    const Remembered remembered(*this, [this, version] { deletePinnedVersionInfo(version); });
     QList<EditorInfo>& pinned = pinnedVersions[selectedApplType];
     for (int i = pinned.size() - 1; i >= 0; --i) {
         if (!pinned.at(i).isSameVersion(version))
@@ -334,15 +413,11 @@ bool ApplInfo::isWebVersionUpToDate(const QString& key, const WebUpdateInfo& ser
 
 bool ApplInfo::setWebVersion(const QString& key, const WebUpdateInfo& version)
 {
-    if (key == NewsWeb) {
-        writeWebVersionInfo(version, howtoWebVersion);
-        newsWebVersion = version;
-    } else if (key == HowtoWeb) {
-        writeWebVersionInfo(newsWebVersion, version);
-        howtoWebVersion = version;
-    } else {
+    if (key != NewsWeb && key != HowtoWeb)
         return false;
-    }
+    // The other page's seen version is written too: the one on disk, not an older one held here.
+    const Edit edit(*this);
+    storeWebVersion(key, version);
     // The caller learns the outcome of the save from message or errorMessage only.
     updateFile();
     return true;
@@ -399,19 +474,147 @@ void ApplInfo::fileChangedOnDisk()
     // Every save replaces the file by a rename, which ends the watch of the replaced file.
     if (!watcher->files().contains(filePath))
         watcher->addPath(filePath);
-    JsonFileReader reader(filePath);
-    if (!reader.read())
+    // A save made in between has taken in what changed, and announced it.
+    if (editDepth > 0)
         return;
-    const QJsonObject sections = reader.document.object().value(FormatVersionKey).toObject();
-    const QJsonValue onDisk = sections.value(HistoriesKey);
-    // This run's own saves leave the file as it is held here; a file without the section is
-    // damaged and gives nothing to follow.
-    if (!onDisk.isArray() || onDisk == doc.object().value(FormatVersionKey)[HistoriesKey])
+    const QJsonArray before = histories;
+    const Followed followed = followFile();
+    if (followed == Followed::Unchanged || followed == Followed::Unreadable || histories == before)
         return;
-    readHistoryInfo(sections);
-    writeHistoryInfo();
     message = QStringLiteral("HistoryInfo reloaded: %1").arg(filePath);
     emitSignalHistoryInfoUpdated();
+}
+
+ApplInfo::Remembered::Remembered(ApplInfo& info, const std::function<void()>& edit)
+    : info(info)
+{
+    if (info.rememberDepth++ == 0 && !info.replaying)
+        info.unsavedEdits.append(edit);
+}
+
+ApplInfo::Remembered::~Remembered()
+{
+    --info.rememberDepth;
+}
+
+void ApplInfo::beginEdit()
+{
+    if (editDepth++ > 0)
+        return;
+    lock = std::make_unique<FileLock>(filePath);
+    lastFollowed = Followed::Unchanged;
+    if (lock->state() == FileLock::Busy)
+        return;
+    const QJsonArray before = histories;
+    lastFollowed = followFile();
+    // The recent projects shown follow the file; the announcement waits until the edit that
+    // took the entries in has returned, as the file watcher's would.
+    if (watcher && lastFollowed != Followed::Unchanged && lastFollowed != Followed::Unreadable
+        && histories != before)
+        QMetaObject::invokeMethod(
+            this, &ApplInfo::emitSignalHistoryInfoUpdated, Qt::QueuedConnection);
+}
+
+void ApplInfo::endEdit()
+{
+    if (--editDepth == 0)
+        lock.reset();
+}
+
+ApplInfo::Followed ApplInfo::followFile()
+{
+    JsonFileReader reader(filePath);
+    QByteArray bytes;
+    // A missing file leaves nothing to take in; an unreadable one is replaced as before.
+    if (!reader.readBytes(bytes))
+        return Followed::Unreadable;
+    if (bytes == diskBytes)
+        return Followed::Unchanged;
+    QString errorText;
+    const QJsonDocument onDisk = JsonFileReader::parse(bytes, &errorText);
+    const QJsonObject sections = onDisk.object().value(FormatVersionKey).toObject();
+    if (!errorText.isEmpty() || sections.isEmpty())
+        return Followed::Unreadable;
+    doc = onDisk;
+    diskBytes = bytes;
+    documentChanged = false;
+    const bool complete = readSections(sections);
+    replaying = true;
+    for (const std::function<void()>& edit : qAsConst(unsavedEdits))
+        edit();
+    replaying = false;
+    return complete ? Followed::Complete : Followed::Incomplete;
+}
+
+bool ApplInfo::lockIsBusy(const QString& failure)
+{
+    if (lock->state() != FileLock::Busy)
+        return false;
+    errorMessage = failure.arg(lock->busyText());
+    return true;
+}
+
+bool ApplInfo::writeFile(bool create)
+{
+    const QByteArray bytes = documentBytes();
+    TextFileWriter writer(filePath);
+    if (!(create ? writer.createFile(bytes) : writer.updateFile(bytes))) {
+        errorMessage = (create ? QStringLiteral("Failed to create ApplInfo file: %1")
+                               : QStringLiteral("Failed to update ApplInfo file: %1"))
+                           .arg(writer.getErrorMessage());
+        return false;
+    }
+    diskBytes = bytes;
+    documentChanged = false;
+    unsavedEdits.clear();
+    return true;
+}
+
+QByteArray ApplInfo::documentBytes() const
+{
+    // Unchanged since it was read: the bytes read are its text.
+    if (!documentChanged && !diskBytes.isEmpty())
+        return diskBytes;
+    return doc.toJson(QJsonDocument::Indented);
+}
+
+void ApplInfo::buildSections()
+{
+    const Remembered remembered(*this, [this] { buildSections(); });
+    writeLauncherInfo(launcherInfo);
+    writeEditorInfo(currentEditor);
+    writeHistoryInfo();
+    writeSelectedVersionInfo();
+    setJsonValue(LocaleKey, locale);
+    writeProxyServerInfo(proxyServerInfo);
+    writeWebVersionInfo(newsWebVersion, howtoWebVersion);
+}
+
+void ApplInfo::storeWebVersion(const QString& key, const WebUpdateInfo& version)
+{
+    const Remembered remembered(*this, [this, key, version] { storeWebVersion(key, version); });
+    if (key == NewsWeb) {
+        writeWebVersionInfo(version, howtoWebVersion);
+        newsWebVersion = version;
+    } else {
+        writeWebVersionInfo(newsWebVersion, version);
+        howtoWebVersion = version;
+    }
+}
+
+bool ApplInfo::readSections(const QJsonObject& sections)
+{
+    // Every section is read even after a gap, so that a repair keeps all that could be read.
+    bool complete = readLauncherInfo(sections);
+    complete &= readEditorInfo(sections);
+    complete &= readHistoryInfo(sections);
+    complete &= readSelectedApplType(sections);
+    readSelectedVersionInfo(sections);
+    readPinnedVersionInfo(sections);
+    complete &= readWebVersionInfo(sections);
+    complete &= readProxyServerInfo(sections);
+    complete &= readLocale(sections);
+    return complete;
 }
 
 bool ApplInfo::readLauncherInfo(const QJsonObject& sections)
@@ -430,11 +633,25 @@ bool ApplInfo::readEditorInfo(const QJsonObject& sections)
 
 bool ApplInfo::readHistoryInfo(const QJsonObject& sections)
 {
-    histories.clear();
-    bool complete = true;
     const QJsonArray array = sections.value(HistoriesKey).toArray();
-    for (const QJsonValue& element : array) {
-        const QJsonObject object = element.toObject();
+    // Entries as this program writes them are kept as they are; only others are read into a
+    // record and written anew, or left out when they are not whole.
+    int i = 0;
+    while (i < array.size() && HistoryInfo::isWholeInStoredForm(array.at(i).toObject()))
+        ++i;
+    histories = array;
+    if (i == array.size())
+        return true;
+    histories = QJsonArray();
+    for (int kept = 0; kept < i; ++kept)
+        histories.append(array.at(kept));
+    bool complete = true;
+    for (; i < array.size(); ++i) {
+        const QJsonObject object = array.at(i).toObject();
+        if (HistoryInfo::isWholeInStoredForm(object)) {
+            histories.append(object);
+            continue;
+        }
         bool error = false;
         const HistoryInfo entry(object, &error);
         if (object.isEmpty() || error) {
@@ -442,7 +659,7 @@ bool ApplInfo::readHistoryInfo(const QJsonObject& sections)
             complete = false;
             continue;
         }
-        histories.append(entry);
+        histories.append(entry.toJson());
     }
     return complete;
 }
@@ -514,27 +731,62 @@ bool ApplInfo::keepCopyOfFile()
     return false;
 }
 
-bool ApplInfo::removeHistoryInfo(int serialNo)
+int ApplInfo::indexOfHistory(const QString& openFilePath) const
 {
-    const auto found = std::find_if(histories.begin(), histories.end(),
-        [serialNo](const HistoryInfo& entry) { return entry.getSerialNo() == serialNo; });
-    if (found == histories.end())
-        return false;
-    histories.erase(found);
-    return true;
+    for (int i = 0; i < histories.size(); ++i) {
+        if (histories.at(i).toObject().value(OpenFilePathKey).toString() == openFilePath)
+            return i;
+    }
+    return -1;
+}
+
+int ApplInfo::serialNoAt(int index) const
+{
+    return histories.at(index).toObject().value(SerialNoKey).toInt();
 }
 
 void ApplInfo::sortHistoriesBySerialNo()
 {
-    std::stable_sort(
-        histories.begin(), histories.end(), [](const HistoryInfo& a, const HistoryInfo& b) {
-            return a.getSerialNo() > b.getSerialNo();
-        });
+    QVector<int> serialNos(histories.size());
+    for (int i = 0; i < serialNos.size(); ++i)
+        serialNos[i] = serialNoAt(i);
+    const auto descending = std::greater<int>();
+    if (std::is_sorted(serialNos.cbegin(), serialNos.cend(), descending))
+        return;
+    // As every append leaves it: the older entries, highest first, then the newest.
+    if (std::is_sorted(serialNos.cbegin(), serialNos.cend() - 1, descending)
+        && serialNos.last() > serialNos.first()) {
+        histories.prepend(histories.takeAt(histories.size() - 1));
+        return;
+    }
+    QVector<int> order(serialNos.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&serialNos](int a, int b) { return serialNos.at(a) > serialNos.at(b); });
+    QJsonArray sorted;
+    for (int index : qAsConst(order))
+        sorted.append(histories.at(index));
+    histories = sorted;
 }
 
-QString ApplInfo::documentText() const
+int ApplInfo::nextSerialNo()
 {
-    return QString::fromUtf8(doc.toJson(QJsonDocument::Indented));
+    // The list is sorted, highest first. Below 1 an entry is never shown, so numbering starts
+    // at 1 whatever a hand-edited file holds.
+    const int highest = histories.isEmpty() ? 0 : serialNoAt(0);
+    if (highest < INT_MAX)
+        return std::max(highest, 0) + 1;
+    // No number follows: the shown entries are numbered 1, 2, ... anew in their order, oldest
+    // first, which keeps every entry and its place.
+    int shown = 0;
+    while (shown < histories.size() && serialNoAt(shown) > 0)
+        ++shown;
+    for (int i = 0; i < shown; ++i) {
+        QJsonObject entry = histories.at(i).toObject();
+        entry.insert(SerialNoKey, shown - i);
+        histories.replace(i, entry);
+    }
+    return shown + 1;
 }
 
 QString ApplInfo::serverPath(const QString& key, const QString& extra) const

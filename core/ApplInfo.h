@@ -8,6 +8,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
 
 #include "core/EditorInfo.h"
 #include "core/HistoryInfo.h"
@@ -15,16 +19,42 @@
 #include "core/ProxyServerInfo.h"
 #include "core/WebUpdateInfo.h"
 
+class FileLock;
 class QFileSystemWatcher;
 
 // The launcher's persistent state, "ZarmotManager.json": held in fields and mirrored in doc,
 // which every writer edits in place so that keys this version does not know survive a rewrite.
 // Edits change memory and doc only; a change reaches the disk with the next updateFile.
+//
+// Several runs of the launcher share the file: a main window, and the runs that open projects
+// named on their command lines, several at once from a file manager. Every save therefore holds
+// the file's lock ("ZarmotManager.json.lock"), reads the file again and, when another run has
+// saved it since, takes what that run saved and applies this run's unsaved edits to it again
+// before writing, so that no run undoes another's save.
 class ApplInfo : public QObject
 {
     Q_OBJECT
 
 public:
+    // Holds the lock from an edit to its save, so that the edit is made on what is on disk and
+    // its messages (the serial number of an added entry) tell what is written:
+    //
+    //     const ApplInfo::Edit edit(*applInfo);
+    //     applInfo->appendHistoryInfo(entry);
+    //     log(applInfo->message);
+    //     applInfo->updateFile();
+    class Edit
+    {
+    public:
+        explicit Edit(ApplInfo& info);
+        ~Edit();
+        Edit(const Edit&) = delete;
+        Edit& operator=(const Edit&) = delete;
+
+    private:
+        ApplInfo& info;
+    };
+
     ApplInfo(const QString& filePath, bool testMode, QObject* parent = nullptr);
     ~ApplInfo() override;
 
@@ -55,6 +85,8 @@ public:
     HistoryInfo findHistoryInfo(const HistoryInfo& entry) const;
     // Sorts the stored entries, newest first, and returns those of the selected type.
     QList<HistoryInfo> getHistoryInfoList();
+    // The same, the newest limit of them only; total gets how many there are.
+    QList<HistoryInfo> getHistoryInfoList(int limit, int* total);
     void addPinnedVersionInfo(const EditorInfo& version);
     void deletePinnedVersionInfo(const EditorInfo& version);
     bool isPinnedVersion(const EditorInfo& version) const;
@@ -91,6 +123,30 @@ private slots:
     void fileChangedOnDisk();
 
 private:
+    enum class Followed { Unchanged, Complete, Incomplete, Unreadable };
+
+    void beginEdit();
+    void endEdit();
+    Followed followFile();
+    // Remembers an edit for as long as it is unsaved, unless it is part of a remembered one or
+    // is made again right now.
+    class Remembered
+    {
+    public:
+        Remembered(ApplInfo& info, const std::function<void()>& edit);
+        ~Remembered();
+        Remembered(const Remembered&) = delete;
+        Remembered& operator=(const Remembered&) = delete;
+
+    private:
+        ApplInfo& info;
+    };
+    bool lockIsBusy(const QString& failure);
+    bool writeFile(bool create);
+    QByteArray documentBytes() const;
+    void buildSections();
+    void storeWebVersion(const QString& key, const WebUpdateInfo& version);
+    bool readSections(const QJsonObject& sections);
     bool readLauncherInfo(const QJsonObject& sections);
     bool readEditorInfo(const QJsonObject& sections);
     bool readHistoryInfo(const QJsonObject& sections);
@@ -101,12 +157,15 @@ private:
     bool readProxyServerInfo(const QJsonObject& sections);
     bool readLocale(const QJsonObject& sections);
     bool keepCopyOfFile();
-    bool removeHistoryInfo(int serialNo);
+    int indexOfHistory(const QString& openFilePath) const;
+    int serialNoAt(int index) const;
     void sortHistoriesBySerialNo();
-    QString documentText() const;
+    int nextSerialNo();
     QString serverPath(const QString& key, const QString& extra) const;
 
-    QList<HistoryInfo> histories;
+    // The recent-use entries in their stored form, as the loader accepted them: records are made
+    // only for the entries a caller asks for.
+    QJsonArray histories;
     QHash<QString, QList<EditorInfo>> pinnedVersions;
     QJsonDocument doc;
     QString filePath;
@@ -117,4 +176,15 @@ private:
     ProxyServerInfo proxyServerInfo;
     bool allowAllVersions = false;
     QFileSystemWatcher* watcher = nullptr;
+
+    // The file's bytes as this run last read or wrote them, and whether doc holds more.
+    QByteArray diskBytes;
+    bool documentChanged = false;
+    // The edits since the last save, made again on what another run saved meanwhile.
+    QVector<std::function<void()>> unsavedEdits;
+    int rememberDepth = 0;
+    bool replaying = false;
+    std::unique_ptr<FileLock> lock;
+    int editDepth = 0;
+    Followed lastFollowed = Followed::Unchanged;
 };

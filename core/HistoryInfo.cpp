@@ -3,11 +3,29 @@
 #include "core/EditorInfo.h"
 
 #include <QJsonValue>
+#include <QVariant>
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace {
+const QLatin1String SerialNoKey("serial_no");
+// The text keys of the stored form, in the order toJson writes them, with whether a whole entry
+// must give them.
+const struct
+{
+    QLatin1String key;
+    bool required;
+} TextKeys[] = {
+    { QLatin1String("appl_type"), true },
+    { QLatin1String("applname"), false },
+    { QLatin1String("edition"), true },
+    { QLatin1String("openfilepath"), true },
+    { QLatin1String("timestamp"), true },
+    { QLatin1String("version"), true },
+};
+
 int wholeNumber(const QJsonValue& value)
 {
     if (!value.isDouble())
@@ -62,6 +80,23 @@ HistoryInfo& HistoryInfo::operator=(const HistoryInfo& other)
 }
 
 HistoryInfo::~HistoryInfo() = default;
+
+bool HistoryInfo::isWholeInStoredForm(const QJsonObject& object)
+{
+    if (object.size() != 1 + int(std::size(TextKeys)))
+        return false;
+    // An integer the parser read as such, not 3.0: toJson writes a serial number that way.
+    const QVariant serialNo = object.value(SerialNoKey).toVariant();
+    if (serialNo.userType() != QMetaType::LongLong || serialNo.toLongLong() < INT_MIN
+        || serialNo.toLongLong() > INT_MAX)
+        return false;
+    for (const auto& text : TextKeys) {
+        const QJsonValue value = object.value(text.key);
+        if (!value.isString() || (text.required && value.toString().isEmpty()))
+            return false;
+    }
+    return true;
+}
 
 QJsonObject HistoryInfo::toJson() const
 {

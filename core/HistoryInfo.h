@@ -18,6 +18,10 @@ public:
     ~HistoryInfo() override;
 
     QJsonObject toJson() const;
+    // Whether a stored entry is whole (type, edition, version, time stamp and file path given)
+    // and in the form toJson writes (those keys and no others, a whole serial number that fits),
+    // so that it can be kept as it is instead of being read into a record and written again.
+    static bool isWholeInStoredForm(const QJsonObject& object);
 
     int getSerialNo() const { return serialNo; }
     void setSerialNo(int value) { serialNo = value; }

@@ -299,6 +299,7 @@ bool ProcessLauncher::addOpenedFileHistory(EditorInfo editor, QString filePath)
 
 bool ProcessLauncher::appendHistoryInfo(HistoryInfo entry)
 {
+    const ApplInfo::Edit edit(*applInfo);
     applInfo->appendHistoryInfo(entry);
     return saveEdit(QStringLiteral("ProcessLauncher::appendHistoryInfo: %1"));
 }
@@ -319,18 +320,21 @@ bool ProcessLauncher::fileExists(const QString& path)
 
 bool ProcessLauncher::addPinnedVersionInfo(EditorInfo version)
 {
+    const ApplInfo::Edit edit(*applInfo);
     applInfo->addPinnedVersionInfo(version);
     return saveEdit(QStringLiteral("ProcessLauncher::addPinnedVersionInfo: %1"));
 }
 
 bool ProcessLauncher::deletePinnedVersionInfo(EditorInfo version)
 {
+    const ApplInfo::Edit edit(*applInfo);
     applInfo->deletePinnedVersionInfo(version);
     return saveEdit(QStringLiteral("ProcessLauncher::deletePinnedVersionInfo: %1"));
 }
 
 bool ProcessLauncher::deleteHistoryInfo(HistoryInfo entry)
 {
+    const ApplInfo::Edit edit(*applInfo);
     applInfo->deleteHistoryInfo(entry);
     return saveEdit(QStringLiteral("ProcessLauncher::deleteHistoryInfo: %1"));
 }

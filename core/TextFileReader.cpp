@@ -1,7 +1,7 @@
 #include "TextFileReader.h"
 
 #include <QFile>
-#include <QTextStream>
+#include <QTextCodec>
 
 TextFileReader::TextFileReader(QString filePath)
     : filePath(std::move(filePath))
@@ -18,17 +18,33 @@ bool TextFileReader::fileExists()
 
 bool TextFileReader::read()
 {
+    QByteArray bytes;
+    if (!readBytes(bytes))
+        return false;
+    // As a text stream reads: the byte-order mark decides and is dropped, UTF-8 without one, and
+    // the line ends of text mode.
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForMib(106));
+    contents = codec->toUnicode(bytes);
+    contents.remove(QLatin1Char('\r'));
+    if (contents.isEmpty()) {
+        errorMessage = QStringLiteral("Blank contents in file: %1").arg(filePath);
+        return false;
+    }
+    return true;
+}
+
+bool TextFileReader::readBytes(QByteArray& bytes)
+{
     if (!fileExists())
         return false;
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         errorMessage = QStringLiteral("Failed to read from file: %1").arg(filePath);
         return false;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    contents = stream.readAll();
-    if (contents.isEmpty()) {
+    bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        contents.clear();
         errorMessage = QStringLiteral("Blank contents in file: %1").arg(filePath);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "core/BaseObject.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Reads a whole text file (UTF-8, or the encoding of its byte-order mark).
@@ -13,6 +14,8 @@ public:
     bool fileExists();
     bool read();
     QString getContents() const { return contents; }
+    // The file's bytes as they are, with the failure texts of read().
+    bool readBytes(QByteArray& bytes);
 
 protected:
     QString filePath;

@@ -20,16 +20,26 @@ void TextFileWriter::setFilePath(const QString& path)
 
 bool TextFileWriter::createFile(const QString& text)
 {
-    if (filePath.isEmpty())
-        return false;
-    return replaceWith(text.toUtf8(), QIODevice::Text);
+    return createFile(text.toUtf8());
 }
 
 bool TextFileWriter::updateFile(const QString& text)
 {
+    return updateFile(text.toUtf8());
+}
+
+bool TextFileWriter::createFile(const QByteArray& utf8)
+{
+    if (filePath.isEmpty())
+        return false;
+    return replaceWith(utf8, QIODevice::Text);
+}
+
+bool TextFileWriter::updateFile(const QByteArray& utf8)
+{
     if (isReadOnly())
         return false;
-    return createFile(text);
+    return createFile(utf8);
 }
 
 bool TextFileWriter::appendFile(const QString& text)

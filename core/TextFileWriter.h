@@ -18,6 +18,9 @@ public:
     void setFilePath(const QString& path);
     bool createFile(const QString& text);
     bool updateFile(const QString& text);
+    // The same for text already encoded as UTF-8 (a JSON document's text), written as it is.
+    bool createFile(const QByteArray& utf8);
+    bool updateFile(const QByteArray& utf8);
     bool appendFile(const QString& text);
     // Replaces the file, atomically as well, with a byte-for-byte copy of another file.
     bool copyFile(const QString& sourcePath);

@@ -1,6 +1,7 @@
 #include "Utility.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringList>
 
 QString getMajorMinor(const QString& version)
@@ -27,7 +28,8 @@ QString getCurrentDateTimeString()
 
 QString getDateTimeString(const QDateTime& dateTime)
 {
-    return dateTime.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    // ASCII digits whatever the user's locale: the text is stored, compared and read back.
+    return QLocale::c().toString(dateTime, QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }
 
 QString getFileName(const QString& path)

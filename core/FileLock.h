@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+// The lock that one edit of a shared file holds across processes: several runs of the launcher
+// (a main window, projects opened from a file manager) save the same files. It is a QLockFile
+// "<file>.lock" beside the file, held while the object lives; a lock left behind by a run that
+// was killed is taken over at once, and one older than its stale time is taken over too.
+class FileLock
+{
+public:
+    enum State {
+        Locked,
+        // Another run held the lock for the whole wait.
+        Busy,
+        // No lock file can be made beside the file (missing or read-only folder); the file
+        // itself cannot be replaced there either, so its writer reports the failure.
+        Unavailable,
+    };
+
+    explicit FileLock(const QString& filePath);
+
+    State state() const { return lockState; }
+    // The text of a Busy lock, for the caller's error text.
+    QString busyText() const;
+
+private:
+    QString lockPath;
+    QLockFile lockFile;
+    State lockState = Unavailable;
+};
