@@ -19,6 +19,12 @@ OfflineFileInfo getOfflineFileInfo(ProcessLauncher* launcher, const QString& url
 OfflineFileInfo createOfflineFileInfo(ProcessLauncher* launcher, const QString& url)
 {
     OfflineFileManager* manager = launcher->getOfflineFileManager();
+    // Held until the index is written: the number is the next free one in what other runs have
+    // stored, and no other run takes it meanwhile. One of them may have numbered this address.
+    const OfflineFileManager::Edit edit(*manager);
+    const OfflineFileInfo stored = manager->findOfflineFileInfo(url);
+    if (stored.getSerialNo() > 0)
+        return stored;
     OfflineFileInfo info = manager->appendOfflineFileInfo(OfflineFileInfo(0, url));
     launcher->writeLog(
         QStringLiteral("OfflineFile::createOfflineFileInfo: %1").arg(manager->getMessage()));

@@ -1,5 +1,6 @@
 #include "OfflineFileManager.h"
 
+#include "core/FileLock.h"
 #include "core/JsonFileReader.h"
 #include "core/TextFileWriter.h"
 
@@ -31,11 +32,24 @@ QJsonObject toJson(const OfflineFileInfo& info)
 }
 } // namespace
 
+OfflineFileManager::Edit::Edit(OfflineFileManager& manager)
+    : manager(manager)
+{
+    manager.beginEdit();
+}
+
+OfflineFileManager::Edit::~Edit()
+{
+    manager.endEdit();
+}
+
 OfflineFileManager::OfflineFileManager(const QString& path, QObject* parent)
     : QObject(parent)
     , path(path)
 {
 }
+
+OfflineFileManager::~OfflineFileManager() = default;
 
 bool OfflineFileManager::loadFile()
 {
@@ -43,39 +57,53 @@ bool OfflineFileManager::loadFile()
     if (!reader.read()) {
         errorMessage
             = QStringLiteral("Failed to read OfflineFileInfo: %1").arg(reader.getErrorMessage());
+        diskBytes = reader.bytes;
         return false;
     }
     message = QStringLiteral("OfflineFileInfo is read: %1").arg(path);
     document = reader.document;
-    entries.clear();
-    for (const QJsonValue& element : document.object().value(EntriesKey).toArray()) {
-        const QJsonObject object = element.toObject();
-        entries.append(OfflineFileInfo(serialNumber(object.value(QStringLiteral("serial_no"))),
-            object.value(QStringLiteral("url")).toString()));
-    }
+    diskBytes = reader.bytes;
+    unsavedUrls.clear();
+    readEntries();
     return true;
 }
 
 bool OfflineFileManager::createFile()
 {
+    const Edit edit(*this);
+    if (lockIsBusy(QStringLiteral("Failed to create OfflineFileInfo: %1")))
+        return false;
+    // Another run has made a readable index since this run's load failed: that one stands.
+    if (followFile()) {
+        message = QStringLiteral("OfflineFileInfo is read: %1").arg(path);
+        return true;
+    }
     TextFileWriter writer(path);
-    if (!writer.createFile(getDefaultJson())) {
+    const QByteArray bytes = getDefaultJson().toUtf8();
+    if (!writer.createFile(bytes)) {
         errorMessage
             = QStringLiteral("Failed to create OfflineFileInfo: %1").arg(writer.getErrorMessage());
         return false;
     }
+    diskBytes = bytes;
     message = QStringLiteral("OfflineFileInfo is created: %1").arg(path);
     return true;
 }
 
 bool OfflineFileManager::updateFile()
 {
+    const Edit edit(*this);
+    if (lockIsBusy(QStringLiteral("Failed to update OfflineFileInfo: %1")))
+        return false;
     TextFileWriter writer(path);
-    if (!writer.updateFile(QString::fromUtf8(document.toJson(QJsonDocument::Indented)))) {
+    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
+    if (!writer.updateFile(bytes)) {
         errorMessage
             = QStringLiteral("Failed to update OfflineFileInfo: %1").arg(writer.getErrorMessage());
         return false;
     }
+    diskBytes = bytes;
+    unsavedUrls.clear();
     message = QStringLiteral("OfflineFileInfo is updated: %1").arg(path);
     return true;
 }
@@ -96,6 +124,8 @@ OfflineFileInfo OfflineFileManager::appendOfflineFileInfo(OfflineFileInfo info)
     }
     info.setSerialNo(highest + 1);
     entries.append(info);
+    if (!replaying)
+        unsavedUrls.append(info.getUrl());
     buildDocument();
     message = QStringLiteral("OfflineFileInfo is created: serial_no=%1").arg(info.getSerialNo());
     return info;
@@ -126,4 +156,62 @@ QString OfflineFileManager::getDefaultJson() const
 {
     const QJsonObject root { { EntriesKey, QJsonArray { toJson(OfflineFileInfo()) } } };
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+void OfflineFileManager::beginEdit()
+{
+    if (editDepth++ > 0)
+        return;
+    lock = std::make_unique<FileLock>(path);
+    if (lock->state() != FileLock::Busy)
+        followFile();
+}
+
+void OfflineFileManager::endEdit()
+{
+    if (--editDepth == 0)
+        lock.reset();
+}
+
+bool OfflineFileManager::followFile()
+{
+    JsonFileReader reader(path);
+    QByteArray bytes;
+    if (!reader.readBytes(bytes) || bytes == diskBytes)
+        return false;
+    QString errorText;
+    const QJsonDocument onDisk = JsonFileReader::parse(bytes, &errorText);
+    // An index that does not read is replaced by this run's, as at start-up.
+    if (!errorText.isEmpty() || !onDisk.isObject())
+        return false;
+    document = onDisk;
+    diskBytes = bytes;
+    readEntries();
+    // The addresses this run numbered but could not write yet; one that another run has
+    // numbered meanwhile keeps that number.
+    replaying = true;
+    for (const QString& url : qAsConst(unsavedUrls)) {
+        if (findOfflineFileInfo(url).getSerialNo() <= 0)
+            appendOfflineFileInfo(OfflineFileInfo(0, url));
+    }
+    replaying = false;
+    return true;
+}
+
+bool OfflineFileManager::lockIsBusy(const QString& failure)
+{
+    if (lock->state() != FileLock::Busy)
+        return false;
+    errorMessage = failure.arg(lock->busyText());
+    return true;
+}
+
+void OfflineFileManager::readEntries()
+{
+    entries.clear();
+    for (const QJsonValue& element : document.object().value(EntriesKey).toArray()) {
+        const QJsonObject object = element.toObject();
+        entries.append(OfflineFileInfo(serialNumber(object.value(QStringLiteral("serial_no"))),
+            object.value(QStringLiteral("url")).toString()));
+    }
 }
