@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 
 #include "core/ApplInfo.h"
 #include "core/LauncherInfo.h"
@@ -60,6 +63,9 @@ private slots:
     void keepsAllowAllVersionsInMemory();
     void emitsSignalsOnlyThroughEmitters();
     void followsHistoriesThatAnotherRunSaves();
+    void savesOnWhatAnotherRunSaved_data();
+    void savesOnWhatAnotherRunSaved();
+    void takesOverLockOfEndedRun();
 
 private:
     QJsonObject topOnDisk() const;
@@ -636,9 +642,18 @@ void TestApplInfo::numbersHistoryEntries_data()
     QTest::addColumn<QList<int>>("stored");
     QTest::addColumn<int>("added");
     QTest::addColumn<QList<int>>("order");
-    QTest::newRow("empty") << QList<int>() << 1 << QList<int> { 1 };
-    QTest::newRow("3, 7, 5") << QList<int> { 3, 7, 5 } << 8 << QList<int> { 7, 5, 3, 8 };
-    QTest::newRow("serial 0 only") << QList<int> { 0 } << 1 << QList<int> { 0, 1 };
+    QTest::addColumn<QString>("note");
+    QTest::newRow("empty") << QList<int>() << 1 << QList<int> { 1 } << QString();
+    QTest::newRow("3, 7, 5") << QList<int> { 3, 7, 5 } << 8 << QList<int> { 7, 5, 3, 8 }
+                             << QString();
+    QTest::newRow("serial 0 only") << QList<int> { 0 } << 1 << QList<int> { 0, 1 } << QString();
+    // Hand-edited or damaged files: no number below 1, none past the largest, none twice.
+    QTest::newRow("negative only") << QList<int> { -7 } << 1 << QList<int> { -7, 1 } << QString();
+    QTest::newRow("just below INT_MAX") << QList<int> { 4, INT_MAX - 1 } << INT_MAX
+                                        << QList<int> { INT_MAX - 1, 4, INT_MAX } << QString();
+    QTest::newRow("at INT_MAX, renumbered in order")
+        << QList<int> { 5, INT_MAX, 0, -2 } << 3 << QList<int> { 2, 1, 0, -2, 3 }
+        << QStringLiteral(" (serial numbers renumbered 1 to 2: the highest was 2147483647)");
 }
 
 void TestApplInfo::numbersHistoryEntries()
@@ -646,6 +661,7 @@ void TestApplInfo::numbersHistoryEntries()
     QFETCH(QList<int>, stored);
     QFETCH(int, added);
     QFETCH(QList<int>, order);
+    QFETCH(QString, note);
     QJsonArray histories;
     for (int serialNo : qAsConst(stored))
         histories.append(historyEntry(serialNo, QStringLiteral("/p/%1.zrm").arg(serialNo)));
@@ -656,9 +672,10 @@ void TestApplInfo::numbersHistoryEntries()
 
     info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
         QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
-    QCOMPARE(info.message, QStringLiteral("HistoryInfo added: serial_no=%1").arg(added));
+    QCOMPARE(info.message, QStringLiteral("HistoryInfo added: serial_no=%1").arg(added) + note);
     QVERIFY(info.updateFile());
     QCOMPARE(serialNosOnDisk(), order);
+    QCOMPARE(info.getHistoryInfoList().first().getOpenFilePath(), QStringLiteral("/p/new.zrm"));
     const QJsonValue timestamp
         = valueAt(sectionsOnDisk(), QStringLiteral("histories/%1/timestamp").arg(order.size() - 1));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
@@ -1080,6 +1097,114 @@ void TestApplInfo::followsHistoriesThatAnotherRunSaves()
     QVERIFY(opening.updateFile());
     QTRY_COMPARE(followed.count(), 2);
     QCOMPARE(window.getHistoryInfoList().first().getOpenFilePath(), QStringLiteral("/p/a.zrm"));
+}
+
+void TestApplInfo::savesOnWhatAnotherRunSaved_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("recent project") << "append";
+    QTest::newRow("recent project, in one edit") << "append in one edit";
+    QTest::newRow("recent project removed") << "delete";
+    QTest::newRow("pin") << "pin";
+    QTest::newRow("default version") << "default";
+    QTest::newRow("language") << "locale";
+    QTest::newRow("seen page") << "seen page";
+}
+
+void TestApplInfo::savesOnWhatAnotherRunSaved()
+{
+    QFETCH(QString, edit);
+    // A main window loaded the file; a run that opens a project saves after it.
+    ApplInfo window(statePath, false);
+    loadSections(window, completeSections());
+    ApplInfo opening(statePath, false);
+    QVERIFY(opening.loadFile());
+    opening.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.3.0"), QStringLiteral("/p/opened.zrm")));
+    QVERIFY(opening.updateFile());
+
+    const EditorInfo version(
+        QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.3.0"));
+    const HistoryInfo project(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/window.zrm"));
+    const WebUpdateInfo news = webEntry(
+        QStringLiteral("newsweb"), QStringLiteral("1.0.0.9"), QStringLiteral("http://cdn.test/n9"));
+    QJsonValue expected;
+    QString section;
+    if (edit == QLatin1String("append")) {
+        window.appendHistoryInfo(project);
+        QVERIFY(window.updateFile());
+    } else if (edit == QLatin1String("append in one edit")) {
+        const ApplInfo::Edit oneEdit(window);
+        window.appendHistoryInfo(project);
+        // Numbered after what is on disk, so the message tells what is written.
+        QCOMPARE(window.message, QStringLiteral("HistoryInfo added: serial_no=9"));
+        QVERIFY(window.updateFile());
+    } else if (edit == QLatin1String("delete")) {
+        window.deleteHistoryInfo(window.findHistoryInfo(HistoryInfo(QStringLiteral("editor"),
+            QStringLiteral("release"), QStringLiteral("1.2.0"), QStringLiteral("/p/b.zrm"))));
+        QVERIFY(window.updateFile());
+    } else if (edit == QLatin1String("pin")) {
+        window.addPinnedVersionInfo(version);
+        QVERIFY(window.updateFile());
+        section = QStringLiteral("pinned_version/editor/1");
+        expected = version.toJson(true);
+    } else if (edit == QLatin1String("default")) {
+        window.selectedVersions.insert(QStringLiteral("editor"), version);
+        window.currentEditor = version;
+        window.writeEditorInfo(window.currentEditor);
+        window.writeSelectedVersionInfo();
+        QVERIFY(window.updateFile());
+        section = QStringLiteral("selected_version/editor");
+        expected = version.toJson(true);
+    } else if (edit == QLatin1String("locale")) {
+        window.setLocale(QStringLiteral("en_GB"));
+        QVERIFY(window.updateFile());
+        section = QStringLiteral("locale");
+        expected = QStringLiteral("en_GB");
+    } else {
+        QVERIFY(window.setWebVersion(QStringLiteral("newsweb"), news));
+        section = QStringLiteral("web_versions/newsweb");
+        expected = news.toJson();
+    }
+
+    QHash<QString, int> serialNos;
+    for (const QJsonValue& entry : sectionsOnDisk().value(QStringLiteral("histories")).toArray())
+        serialNos.insert(entry[QStringLiteral("openfilepath")].toString(),
+            entry[QStringLiteral("serial_no")].toInt());
+    QCOMPARE(serialNos.value(QStringLiteral("/p/opened.zrm")), 8);
+    QCOMPARE(serialNos.contains(QStringLiteral("/p/b.zrm")), edit != QLatin1String("delete"));
+    if (edit.startsWith(QLatin1String("append")))
+        QCOMPARE(serialNos.value(QStringLiteral("/p/window.zrm")), 9);
+    if (!section.isEmpty())
+        QCOMPARE(valueAt(sectionsOnDisk(), section), expected);
+    // What the window holds follows the file too.
+    QCOMPARE(window
+                 .findHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+                     QStringLiteral("1.3.0"), QStringLiteral("/p/opened.zrm")))
+                 .getSerialNo(),
+        8);
+}
+
+void TestApplInfo::takesOverLockOfEndedRun()
+{
+    // The lock of a run that was killed while it saved names a process that no longer runs.
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+    QVERIFY(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ended.kill();
+    QVERIFY(ended.waitForFinished());
+    const QString lockPath = statePath + QStringLiteral(".lock");
+    QVERIFY(TestFiles::write(lockPath, QByteArray::number(pid) + "\nZarmotLauncher\n\n"));
+
+    ApplInfo info(statePath, false);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY2(info.createFile(), qPrintable(info.errorMessage));
+    QVERIFY2(timer.elapsed() < 10000, "the lock of the ended run was waited for");
+    QVERIFY(!QFile::exists(lockPath));
+    QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
 }
 
 QTEST_GUILESS_MAIN(TestApplInfo)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QTest>
 
 #include "tests/support/FileSizeLimit.h"
@@ -37,6 +38,8 @@ private slots:
     void appendsAndCreates();
 
     void logLineFormat();
+    void timeStampsInAsciiDigits_data();
+    void timeStampsInAsciiDigits();
     void logIntoMissingFolderIsLost();
 
     void majorMinor_data();
@@ -248,6 +251,38 @@ void TestTextFiles::logLineFormat()
     QVERIFY(stamp.match(lines.at(0)).hasMatch());
     QCOMPARE(lines.at(0).mid(20), QStringLiteral("Registry::x: value %1 and %2 stay"));
     QCOMPARE(lines.at(1).mid(20), QStringLiteral("second"));
+}
+
+void TestTextFiles::timeStampsInAsciiDigits_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("Arabic, Egypt") << QLocale(QLocale::Arabic, QLocale::Egypt);
+    QTest::newRow("Persian, Iran") << QLocale(QLocale::Persian, QLocale::Iran);
+    // The run registered with LC_ALL=ar_EG.UTF-8 has a system locale with other digits.
+    QTest::newRow("system") << QLocale::system();
+}
+
+void TestTextFiles::timeStampsInAsciiDigits()
+{
+    QFETCH(QLocale, locale);
+    if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("ar_")))
+        QVERIFY(QLocale::system().zeroDigit() != QLatin1Char('0'));
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const QString stamp = getDateTimeString(QDateTime(QDate(2026, 12, 19), QTime(4, 5, 6)));
+    const QString now = getCurrentDateTimeString();
+    LogWriter log;
+    log.setLogFile(dir->path(), QStringLiteral("ZarmotLauncher"));
+    log.writeLog(QStringLiteral("line"));
+    QLocale::setDefault(before);
+
+    QCOMPARE(stamp, QStringLiteral("2026/12/19 04:05:06"));
+    const QRegularExpression ascii(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d"));
+    QVERIFY2(ascii.match(now).hasMatch(), qPrintable(now));
+    const QString line
+        = QString::fromUtf8(TestFiles::read(dir->filePath(QStringLiteral("ZarmotLauncher.log"))));
+    QVERIFY2(ascii.match(line).hasMatch(), qPrintable(line));
 }
 
 void TestTextFiles::logIntoMissingFolderIsLost()

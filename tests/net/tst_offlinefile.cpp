@@ -45,6 +45,7 @@ private slots:
     void ignoresLinkedCopy();
     void givesCopyToUrlListedWithoutNumber();
     void stopsNumberingAtLargestSerialNumber();
+    void numbersAfterWhatOtherRunsStored();
 
 private:
     bool startUp();
@@ -484,6 +485,41 @@ void TestOfflineFile::stopsNumberingAtLargestSerialNumber()
         describe(manager()->getEntries()), QStringList { QStringLiteral("2147483647 ") + UrlA });
     QCOMPARE(indexSerialNumbers(), QList<int> { INT_MAX });
     QCOMPARE(QDir(folder()).entryList({ QStringLiteral("*.html") }), QStringList());
+}
+
+void TestOfflineFile::numbersAfterWhatOtherRunsStored()
+{
+    QVERIFY(startUp());
+    // Two other runs loaded the index before this one stored its first copy.
+    OfflineFileManager numbering(home->offlineIndexFile(), nullptr);
+    OfflineFileManager late(home->offlineIndexFile(), nullptr);
+    QVERIFY(numbering.loadFile());
+    QVERIFY(late.loadFile());
+    QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
+
+    {
+        const OfflineFileManager::Edit edit(numbering);
+        QCOMPARE(numbering.appendOfflineFileInfo(OfflineFileInfo(0, UrlB)).getSerialNo(), 2);
+        QVERIFY(numbering.updateFile());
+    }
+    // Numbered on what it held, then written on what it found.
+    QCOMPARE(late.appendOfflineFileInfo(OfflineFileInfo(0, UrlC)).getSerialNo(), 1);
+    QVERIFY(late.updateFile());
+    QCOMPARE(indexSerialNumbers(), (QList<int> { 2, 1, 0, 3 }));
+    QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), UrlA).getSerialNo(), 1);
+
+    // This run takes in both before it numbers an address, and keeps the number another run
+    // gave an address it stores too.
+    QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlB, QStringLiteral("b")));
+    QVERIFY(OfflineFile::saveOfflineFile(
+        testLauncher(), UrlC + QStringLiteral("&x"), QStringLiteral("c")));
+    QCOMPARE(describe(manager()->getEntries()),
+        (QStringList { QStringLiteral("3 ") + UrlC, QStringLiteral("2 ") + UrlB,
+            QStringLiteral("1 ") + UrlA, QStringLiteral("0 "),
+            QStringLiteral("4 ") + UrlC + QStringLiteral("&x") }));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("a"));
+    QCOMPARE(TestFiles::read(copyPath(2)), QByteArray("b"));
+    QCOMPARE(TestFiles::read(copyPath(4)), QByteArray("c"));
 }
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestOfflineFile)
