@@ -71,19 +71,37 @@ trap cleanup EXIT
 trap 'stop_launcher 130' INT
 trap 'stop_launcher 143' TERM
 
-# Port 0 lets the system choose a free port; the server names it in its first line.
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$demo/site" >"$server_log" 2>&1 &
-server_pid=$!
-port=''
-while [[ -z $port ]]; do
-    if ! kill -0 "$server_pid" 2>/dev/null; then
+# The offline copies are kept per address, port included: the demo home keeps its port from run
+# to run, so its copies still show once the sample server is stopped. Port 0 lets the system
+# choose a free one, when there is none yet or the kept one is busy; the server names it in its
+# first line.
+port_file=$demo_home/.demo-site-port
+start_server() {
+    python3 -u -m http.server "$1" --bind 127.0.0.1 --directory "$demo/site" >"$server_log" 2>&1 &
+    server_pid=$!
+    port=''
+    while [[ -z $port ]]; do
+        if ! kill -0 "$server_pid" 2>/dev/null; then
+            wait "$server_pid" 2>/dev/null || true
+            server_pid=''
+            return 1
+        fi
+        sleep 0.1
+        port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\) .*/\1/p' "$server_log")
+    done
+}
+kept_port=$(cat "$port_file" 2>/dev/null || true)
+if ! [[ $kept_port =~ ^[0-9]+$ ]] || ! start_server "$kept_port"; then
+    if ! start_server 0; then
         echo "run.sh: the demo site's server did not start:" >&2
         cat "$server_log" >&2
         exit 1
     fi
-    sleep 0.1
-    port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\) .*/\1/p' "$server_log")
-done
+    if [[ -n $kept_port ]]; then
+        echo "run.sh: port $kept_port is busy, the demo site moves to port $port" >&2
+    fi
+    echo "$port" >"$port_file"
+fi
 export ZARMOT_UPDATE_HOST=127.0.0.1:$port
 echo "run.sh: demo site at http://$ZARMOT_UPDATE_HOST/ (log: $server_log)," \
     "launcher log in $XDG_DATA_HOME/Pelmar/ZarmotLauncher/" >&2
