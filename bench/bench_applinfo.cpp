@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -93,11 +94,35 @@ void appendReopenedProject(benchmark::State& state)
     }
     state.counters["entries"] = static_cast<double>(state.range(0));
 }
+// The state file's part of a project opened from the command line: a run loads the file, records
+// the launcher's own version (unchanged) and saves, then adds the project in one locked edit and
+// saves. A fresh path each time, so the list grows by one entry per iteration.
+void openProject(benchmark::State& state)
+{
+    const QString source = makeStateFile(benchDir(), static_cast<int>(state.range(0)));
+    const QString path = benchDir().filePath(QStringLiteral("open-%1.json").arg(state.range(0)));
+    QFile::remove(path);
+    QFile::copy(source, path);
+    int next = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ApplInfo info(path, false);
+        bool saved = info.loadFile();
+        info.writeLauncherInfo(info.launcherInfo);
+        saved &= info.updateFile();
+        const ApplInfo::Edit edit(info);
+        info.appendHistoryInfo(historyEntry(++next));
+        saved &= info.updateFile();
+        if (!saved)
+            state.SkipWithError("state file was not saved");
+    }
+    setFileCounters(state, path);
+}
 } // namespace
 
 BENCHMARK(loadStateFile)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveStateFile)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(appendNewProject)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(appendReopenedProject)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(openProject)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

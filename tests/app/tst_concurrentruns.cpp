@@ -2,6 +2,7 @@
 #include "core/EditorLaunch.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
+#include "tests/support/ChildPrograms.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
@@ -120,15 +121,7 @@ void TestConcurrentRuns::init()
 
 void TestConcurrentRuns::cleanup()
 {
-    for (const auto& child : children) {
-        if (child->state() != QProcess::NotRunning) {
-            child->kill();
-            child->waitForFinished();
-        }
-        if (QTest::currentTestFailed())
-            qInfo().noquote() << "Output of" << child->arguments() << ":\n" << child->readAll();
-    }
-    children.clear();
+    endChildPrograms(children);
     // The stand-in editors run detached; none may outlive the case that started it.
     QVERIFY(StandInProgram(editorScript).waitUntilNoneRuns());
 }

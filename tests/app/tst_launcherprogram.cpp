@@ -16,6 +16,7 @@
 #include "core/ApplInfo.h"
 #include "core/EditorInfo.h"
 #include "platform/PlatformSettings.h"
+#include "tests/support/ChildPrograms.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
@@ -207,15 +208,7 @@ void TestLauncherProgram::init()
 
 void TestLauncherProgram::cleanup()
 {
-    for (const auto& child : children) {
-        if (child->state() != QProcess::NotRunning) {
-            child->kill();
-            child->waitForFinished();
-        }
-        if (QTest::currentTestFailed())
-            qInfo().noquote() << "Output of" << child->arguments() << ":\n" << child->readAll();
-    }
-    children.clear();
+    endChildPrograms(children);
     server.reset();
     files.reset();
     registry.reset();
