@@ -51,7 +51,10 @@ void RecentUsedWidget::setFileDesc()
         return;
     }
     rebuildPending = false;
-    QList<HistoryInfo> histories = launcher->getApplInfo()->getHistoryInfoList();
+    // Records for the shown entries only, out of all the file keeps.
+    int total = 0;
+    const QList<HistoryInfo> histories
+        = launcher->getApplInfo()->getHistoryInfoList(MaxShownHistories, &total);
     if (histories.isEmpty()) {
         ui->labelNoHistory->setText(tr("Recent used project does not exist."));
         ui->labelNoHistory->show();
@@ -61,11 +64,10 @@ void RecentUsedWidget::setFileDesc()
     ui->labelNoHistory->hide();
     ui->listView->show();
     model = createModel();
-    if (histories.size() > MaxShownHistories) {
+    if (total > MaxShownHistories) {
         launcher->writeLog(
             QStringLiteral("RecentUsedWidget::setFileDesc: Histories will be displayed 100 of %2")
-                .arg(histories.size()));
-        histories = histories.mid(0, MaxShownHistories);
+                .arg(total));
     }
     for (const HistoryInfo& history : qAsConst(histories))
         model->appendRow(createItem(history));
