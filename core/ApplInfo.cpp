@@ -11,6 +11,7 @@
 
 #include "core/FileLock.h"
 #include "core/JsonFileReader.h"
+#include "core/JsonText.h"
 #include "core/TextFileWriter.h"
 #include "core/Utility.h"
 #include "platform/PlatformSettings.h"
@@ -243,8 +244,9 @@ void ApplInfo::setJsonValue(const QString& key, const QJsonValue& value)
     QJsonObject top = doc.object();
     QJsonObject sections = top.value(FormatVersionKey).toObject();
     // A rewrite of what is there already leaves the document as it was read, so that saving it
-    // needs no new text.
-    if (!doc.isObject() || sections.value(key) != value) {
+    // needs no new text. The recent-use list is written only after an edit changed it, and
+    // comparing thousands of entries would cost more than it saves.
+    if (!doc.isObject() || value.isArray() || sections.value(key) != value) {
         sections.insert(key, value);
         top.insert(FormatVersionKey, sections);
         doc.setObject(top);
@@ -575,7 +577,7 @@ QByteArray ApplInfo::documentBytes() const
     // Unchanged since it was read: the bytes read are its text.
     if (!documentChanged && !diskBytes.isEmpty())
         return diskBytes;
-    return doc.toJson(QJsonDocument::Indented);
+    return JsonText::indented(doc);
 }
 
 void ApplInfo::buildSections()

@@ -2,6 +2,7 @@
 
 #include "core/FileLock.h"
 #include "core/JsonFileReader.h"
+#include "core/JsonText.h"
 #include "core/TextFileWriter.h"
 
 #include <QJsonArray>
@@ -96,7 +97,7 @@ bool OfflineFileManager::updateFile()
     if (lockIsBusy(QStringLiteral("Failed to update OfflineFileInfo: %1")))
         return false;
     TextFileWriter writer(path);
-    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
+    const QByteArray bytes = JsonText::indented(document);
     if (!writer.updateFile(bytes)) {
         errorMessage
             = QStringLiteral("Failed to update OfflineFileInfo: %1").arg(writer.getErrorMessage());

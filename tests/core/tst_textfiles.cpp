@@ -1,4 +1,5 @@
 #include "core/JsonFileReader.h"
+#include "core/JsonText.h"
 #include "core/LogWriter.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
@@ -6,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QLocale>
@@ -39,6 +43,8 @@ private slots:
 
     void logLineFormat();
     void timeStampsInAsciiDigits_data();
+    void writesJsonAsQtDoes_data();
+    void writesJsonAsQtDoes();
     void timeStampsInAsciiDigits();
     void logIntoMissingFolderIsLost();
 
@@ -283,6 +289,45 @@ void TestTextFiles::timeStampsInAsciiDigits()
     const QString line
         = QString::fromUtf8(TestFiles::read(dir->filePath(QStringLiteral("ZarmotLauncher.log"))));
     QVERIFY2(ascii.match(line).hasMatch(), qPrintable(line));
+}
+
+void TestTextFiles::writesJsonAsQtDoes_data()
+{
+    QTest::addColumn<QJsonDocument>("document");
+    const auto parsed = [](const char* text) { return QJsonDocument::fromJson(text); };
+    QString everyUnit;
+    for (uint unit = 0; unit <= 0xffff; ++unit)
+        everyUnit.append(QChar(static_cast<ushort>(unit)));
+    QJsonArray entries;
+    for (int i = 0; i < 100; ++i)
+        entries.append(QJsonObject { { QStringLiteral("serial_no"), i },
+            { QStringLiteral("openfilepath"),
+                QStringLiteral("/home/ユーザー/プロジェクト %1.zrm").arg(i) },
+            { QStringLiteral("timestamp"), QStringLiteral("2026/12/19 04:05:06") } });
+
+    QTest::newRow("no document") << QJsonDocument();
+    QTest::newRow("empty object") << parsed("{}");
+    QTest::newRow("empty array") << parsed("[]");
+    QTest::newRow("empty members") << parsed(R"({"a": [], "b": {}, "c": [[], {}]})");
+    QTest::newRow("nested") << parsed(R"({"1.0.0": {"x": [1, [2, {"y": null}], true, false]}})");
+    QTest::newRow("integers") << parsed("[0, -1, 2147483647, -2147483648, 9007199254740993, "
+                                        "-9223372036854775808, 9223372036854775807, 3.0, 1e6, "
+                                        "9007199254740992, 9007199254740991, -9007199254740991]");
+    QTest::newRow("numbers Qt writes itself") << parsed(R"({"a": [1, 3.5], "b": 1e300})");
+    QTest::newRow("escapes in keys and texts") << QJsonDocument(
+        QJsonObject { { QStringLiteral("a\"b\\c\n"), QStringLiteral("\t\b\f\r/\x7f") } });
+    QTest::newRow("every UTF-16 code unit") << QJsonDocument(QJsonArray { everyUnit });
+    QTest::newRow("surrogate pairs and lone halves")
+        << QJsonDocument(QJsonArray { QString::fromUtf8("\xf0\x9f\x98\x80x") + QChar(0xd800)
+               + QStringLiteral("a") + QChar(0xdc00) + QChar(0xdbff) });
+    QTest::newRow("recent-use entries") << QJsonDocument(QJsonObject {
+        { QStringLiteral("1.0.0"), QJsonObject { { QStringLiteral("histories"), entries } } } });
+}
+
+void TestTextFiles::writesJsonAsQtDoes()
+{
+    QFETCH(QJsonDocument, document);
+    QCOMPARE(JsonText::indented(document), document.toJson(QJsonDocument::Indented));
 }
 
 void TestTextFiles::logIntoMissingFolderIsLost()
