@@ -560,6 +560,12 @@ bool ApplInfo::writeFile(bool create)
 {
     const QByteArray bytes = documentBytes();
     TextFileWriter writer(filePath);
+    // The file holds these very bytes, and the lock kept it so since they were read: a save
+    // that would change nothing (the launcher's own version recorded at every start, a setting
+    // kept in memory only) leaves it alone, which spares a large file being written out anew.
+    if (!create && !documentChanged && !diskBytes.isEmpty() && lock->state() == FileLock::Locked
+        && lastFollowed == Followed::Unchanged && !writer.isReadOnly())
+        return true;
     if (!(create ? writer.createFile(bytes) : writer.updateFile(bytes))) {
         errorMessage = (create ? QStringLiteral("Failed to create ApplInfo file: %1")
                                : QStringLiteral("Failed to update ApplInfo file: %1"))

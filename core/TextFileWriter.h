@@ -24,11 +24,12 @@ public:
     bool appendFile(const QString& text);
     // Replaces the file, atomically as well, with a byte-for-byte copy of another file.
     bool copyFile(const QString& sourcePath);
+    // Whether the file exists and is marked read-only, which updating refuses.
+    bool isReadOnly() const;
 
 protected:
     QString filePath;
 
 private:
-    bool isReadOnly() const;
     bool replaceWith(const QByteArray& bytes, QIODevice::OpenMode textMode);
 };

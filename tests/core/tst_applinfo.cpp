@@ -1,4 +1,6 @@
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
@@ -66,6 +68,7 @@ private slots:
     void savesOnWhatAnotherRunSaved_data();
     void savesOnWhatAnotherRunSaved();
     void takesOverLockOfEndedRun();
+    void leavesUnchangedFileAlone();
 
 private:
     QJsonObject topOnDisk() const;
@@ -1205,6 +1208,37 @@ void TestApplInfo::takesOverLockOfEndedRun()
     QVERIFY2(timer.elapsed() < 10000, "the lock of the ended run was waited for");
     QVERIFY(!QFile::exists(lockPath));
     QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
+}
+
+void TestApplInfo::leavesUnchangedFileAlone()
+{
+    ApplInfo info(statePath, false);
+    loadSections(info, completeSections());
+    const QByteArray before = TestFiles::read(statePath);
+    const QDateTime longAgo(QDate(2020, 1, 2), QTime(3, 4, 5));
+    const auto setModified = [this](const QDateTime& time) {
+        QFile file(statePath);
+        return file.open(QIODevice::ReadOnly)
+            && file.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    QVERIFY(setModified(longAgo));
+
+    // The launcher's own version, as every start records it: the same as in the file.
+    info.writeLauncherInfo(info.launcherInfo);
+    QVERIFY(info.updateFile());
+    QCOMPARE(info.message, QStringLiteral("ApplInfo file updated: %1").arg(statePath));
+    QCOMPARE(QFileInfo(statePath).lastModified(), longAgo);
+    QCOMPARE(TestFiles::read(statePath), before);
+
+    // A read-only file still refuses the save, and a change is written.
+    QVERIFY(QFile::setPermissions(statePath, QFileDevice::ReadOwner));
+    const bool saved = info.updateFile();
+    QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(!saved);
+    info.setLocale(QStringLiteral("en_GB"));
+    QVERIFY(info.updateFile());
+    QVERIFY(QFileInfo(statePath).lastModified() != longAgo);
+    QCOMPARE(sectionsOnDisk().value(QStringLiteral("locale")), QJsonValue(QStringLiteral("en_GB")));
 }
 
 QTEST_GUILESS_MAIN(TestApplInfo)
