@@ -70,6 +70,22 @@ void saveStateFile(benchmark::State& state)
     setFileCounters(state, path);
 }
 
+// A save after an edit: the language changes every iteration, so the whole text is written.
+void saveChangedStateFile(benchmark::State& state)
+{
+    const QString path = makeStateFile(benchDir(), static_cast<int>(state.range(0)));
+    ApplInfo info(path, false);
+    info.loadFile();
+    bool japanese = false;
+    for (auto _ : state) {
+        japanese = !japanese;
+        info.setLocale(japanese ? QStringLiteral("ja_JP") : QStringLiteral("en_US"));
+        if (!info.updateFile())
+            state.SkipWithError("state file was not saved");
+    }
+    setFileCounters(state, path);
+}
+
 // A project opened for the first time: the list grows by one entry per iteration.
 void appendNewProject(benchmark::State& state)
 {
@@ -121,6 +137,7 @@ void openProject(benchmark::State& state)
 
 BENCHMARK(loadStateFile)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveStateFile)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveChangedStateFile)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(appendNewProject)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(appendReopenedProject)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(openProject)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond);
