@@ -44,48 +44,6 @@ char escapeLetter(ushort unit)
     }
 }
 
-// As Qt escapes: the two-letter escapes, other control characters as \u00xx, everything else
-// as UTF-8 but a surrogate without its partner, which has no UTF-8 form. Written through a
-// pointer into room made for the longest form: a byte at a time through append is most of the
-// cost of a large document.
-void appendString(QByteArray& out, const QString& text)
-{
-    const int start = out.size();
-    out.resize(start + 6 * text.size() + 2);
-    char* cursor = out.data() + start;
-    *cursor++ = '"';
-    const ushort* unit = text.utf16();
-    const ushort* const end = unit + text.size();
-    while (unit != end) {
-        const ushort u = *unit++;
-        if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
-            *cursor++ = static_cast<char>(u);
-        } else if (const char letter = escapeLetter(u)) {
-            *cursor++ = '\\';
-            *cursor++ = letter;
-        } else if (u < 0x20) {
-            cursor = putCodeUnit(cursor, u);
-        } else if (u < 0x800) {
-            *cursor++ = static_cast<char>(0xc0 | (u >> 6));
-            *cursor++ = static_cast<char>(0x80 | (u & 0x3f));
-        } else if (!QChar::isSurrogate(u)) {
-            *cursor++ = static_cast<char>(0xe0 | (u >> 12));
-            *cursor++ = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
-            *cursor++ = static_cast<char>(0x80 | (u & 0x3f));
-        } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
-            const uint code = QChar::surrogateToUcs4(u, *unit++);
-            *cursor++ = static_cast<char>(0xf0 | (code >> 18));
-            *cursor++ = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-            *cursor++ = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-            *cursor++ = static_cast<char>(0x80 | (code & 0x3f));
-        } else {
-            cursor = putCodeUnit(cursor, u);
-        }
-    }
-    *cursor++ = '"';
-    out.resize(static_cast<int>(cursor - out.constData()));
-}
-
 bool appendValue(QByteArray& out, const QJsonValue& value, int indent);
 
 void appendIndent(QByteArray& out, int indent)
@@ -155,6 +113,48 @@ bool appendValue(QByteArray& out, const QJsonValue& value, int indent)
     return false;
 }
 } // namespace
+
+// As Qt escapes: the two-letter escapes, other control characters as \u00xx, everything else
+// as UTF-8 but a surrogate without its partner, which has no UTF-8 form. Written through a
+// pointer into room made for the longest form: a byte at a time through append is most of the
+// cost of a large document.
+void appendString(QByteArray& out, const QString& text)
+{
+    const int start = out.size();
+    out.resize(start + 6 * text.size() + 2);
+    char* cursor = out.data() + start;
+    *cursor++ = '"';
+    const ushort* unit = text.utf16();
+    const ushort* const end = unit + text.size();
+    while (unit != end) {
+        const ushort u = *unit++;
+        if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
+            *cursor++ = static_cast<char>(u);
+        } else if (const char letter = escapeLetter(u)) {
+            *cursor++ = '\\';
+            *cursor++ = letter;
+        } else if (u < 0x20) {
+            cursor = putCodeUnit(cursor, u);
+        } else if (u < 0x800) {
+            *cursor++ = static_cast<char>(0xc0 | (u >> 6));
+            *cursor++ = static_cast<char>(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            *cursor++ = static_cast<char>(0xe0 | (u >> 12));
+            *cursor++ = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+            *cursor++ = static_cast<char>(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
+            const uint code = QChar::surrogateToUcs4(u, *unit++);
+            *cursor++ = static_cast<char>(0xf0 | (code >> 18));
+            *cursor++ = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+            *cursor++ = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+            *cursor++ = static_cast<char>(0x80 | (code & 0x3f));
+        } else {
+            cursor = putCodeUnit(cursor, u);
+        }
+    }
+    *cursor++ = '"';
+    out.resize(static_cast<int>(cursor - out.constData()));
+}
 
 QByteArray indented(const QJsonDocument& document)
 {
