@@ -56,6 +56,7 @@ bool HTTPAccessUtility::httpGet(const QString& url)
     // The transfer time-out restarts with every byte, so a server that drips keeps it waiting.
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     connect(&deadline, &QTimer::timeout, this, [&] {
         refuse(QStringLiteral("Transfer not finished within %1 s")
                    .arg(QString::number(transferDeadline / 1000.0)));

@@ -16,6 +16,7 @@
 #include "core/ApplInfo.h"
 #include "core/EditorInfo.h"
 #include "platform/PlatformSettings.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
@@ -43,8 +44,8 @@ private slots:
     void startsWithServerUp();
     void startsWithServerDown_data();
     void startsWithServerDown();
-    void failsOnRefusedUpdateDocument_data();
-    void failsOnRefusedUpdateDocument();
+    void keepsStoredCopyOnRefusedUpdateDocument_data();
+    void keepsStoredCopyOnRefusedUpdateDocument();
     void repairsStateFile_data();
     void repairsStateFile();
     void failsWithoutLauncherEntry();
@@ -270,24 +271,53 @@ void TestLauncherProgram::startsWithServerDown()
         !stored.isNull());
 }
 
-void TestLauncherProgram::failsOnRefusedUpdateDocument_data()
+void TestLauncherProgram::keepsStoredCopyOnRefusedUpdateDocument_data()
 {
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("startedBefore");
 
-    QTest::newRow("not JSON") << QByteArray("<html><body>Down for maintenance</body></html>");
-    QTest::newRow("no 1.0.0 key") << QByteArray(R"({"2.0.0": {"app_versions": {}}})");
-    QTest::newRow("1.0.0 not an object") << QByteArray(R"({"1.0.0": []})");
-    QTest::newRow("empty 1.0.0 object") << QByteArray(R"({"1.0.0": {}})");
+    const QByteArray portal("<html><body>Down for maintenance</body></html>");
+    QTest::newRow("not JSON") << portal << QByteArray() << true;
+    QTest::newRow("no 1.0.0 key") << QByteArray(R"({"2.0.0": {"app_versions": {}}})")
+                                  << QByteArray() << true;
+    QTest::newRow("1.0.0 not an object") << QByteArray(R"({"1.0.0": []})") << QByteArray() << true;
+    QTest::newRow("empty 1.0.0 object") << QByteArray(R"({"1.0.0": {}})") << QByteArray() << true;
+    QTest::newRow("nested past the parser's depth limit") << "{\"1.0.0\": " + QByteArray(5000, '[')
+            + QByteArray(5000, ']') + '}' << QByteArray() << true;
+    // 1.2 MB that would inflate to 1.2 GB.
+    QTest::newRow("gzip bomb") << CompressedBody::zeros(1200, CompressedBody::Framing::Gzip)
+                               << QByteArray("gzip") << true;
+    // Like a server that cannot be reached: the default document, which offers nothing.
+    QTest::newRow("not JSON on the first start") << portal << QByteArray() << false;
 }
 
-void TestLauncherProgram::failsOnRefusedUpdateDocument()
+// A launcher that once started keeps starting: a refused document leaves the stored copy as it
+// was, and the start after it falls back on that copy, with the server down too.
+void TestLauncherProgram::keepsStoredCopyOnRefusedUpdateDocument()
 {
     QFETCH(QByteArray, body);
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, startedBefore);
 
-    server->serve(UpdatePath, 200, body, "text/html");
-    QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(1));
-    QCOMPARE(server->requestCount(UpdatePath), 1);
-    QCOMPARE(storedCopy(updateUrl()), body);
+    const QByteArray stored = startedBefore ? editorOnlyDocument() : QByteArray();
+    if (startedBefore)
+        QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    QCOMPARE(storedCopy(updateUrl()), stored);
+    if (encoding.isEmpty())
+        server->serve(UpdatePath, 200, body, "text/html");
+    else
+        server->serveEncoded(UpdatePath, body, encoding);
+    QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    QCOMPARE(storedCopy(updateUrl()), stored);
+    const QString fallBack
+        = QStringLiteral("Contents is read from offline file: URL[%1]").arg(updateUrl());
+    QCOMPARE(logText().count(fallBack), startedBefore ? 2 : 0);
+
+    server->stop();
+    QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    QCOMPARE(storedCopy(updateUrl()), stored);
+    QCOMPARE(logText().count(fallBack), startedBefore ? 4 : 0);
 }
 
 void TestLauncherProgram::repairsStateFile_data()
