@@ -278,13 +278,8 @@ void TestLauncherProgram::keepsStoredCopyOnRefusedUpdateDocument_data()
     QTest::addColumn<bool>("startedBefore");
 
     const QByteArray portal("<html><body>Down for maintenance</body></html>");
+    // The other bodies that the engine refuses take the same road (tst_processlauncher).
     QTest::newRow("not JSON") << portal << QByteArray() << true;
-    QTest::newRow("no 1.0.0 key") << QByteArray(R"({"2.0.0": {"app_versions": {}}})")
-                                  << QByteArray() << true;
-    QTest::newRow("1.0.0 not an object") << QByteArray(R"({"1.0.0": []})") << QByteArray() << true;
-    QTest::newRow("empty 1.0.0 object") << QByteArray(R"({"1.0.0": {}})") << QByteArray() << true;
-    QTest::newRow("nested past the parser's depth limit") << "{\"1.0.0\": " + QByteArray(5000, '[')
-            + QByteArray(5000, ']') + '}' << QByteArray() << true;
     // 1.2 MB that would inflate to 1.2 GB.
     QTest::newRow("gzip bomb") << CompressedBody::zeros(1200, CompressedBody::Framing::Gzip)
                                << QByteArray("gzip") << true;

@@ -484,6 +484,10 @@ void TestProcessLauncher::refreshOfRefusedDocumentKeepsStoredCopy_data()
     QTest::newRow("format value a string")
         << Reply::Whole << UpdateDocumentMaker::withContent(QStringLiteral("current")) << true
         << QString();
+    QTest::newRow("format value an array")
+        << Reply::Whole << QByteArray(R"({"1.0.0": []})") << true << QString();
+    QTest::newRow("empty format object")
+        << Reply::Whole << QByteArray(R"({"1.0.0": {}})") << true << QString();
     QTest::newRow("nested past the parser's depth limit")
         << Reply::Whole << nestedPastDepthLimit() << true << parseFailure(nestedPastDepthLimit());
     QTest::newRow("Content-Length short of the body")
