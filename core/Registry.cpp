@@ -1,13 +1,16 @@
 #include "Registry.h"
 
 #include "core/JsonFileReader.h"
-#include "core/TextFileWriter.h"
+#include "platform/DerivedFile.h"
 #include "platform/NativeRegistry.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QPair>
 #include <QSettings>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 #include <memory>
@@ -70,17 +73,6 @@ int indexOfGroup(const QJsonArray& applications, const QString& applType)
     return -1;
 }
 
-int indexOfVersion(const QJsonArray& versions, const EditorInfo& entry)
-{
-    for (int i = 0; i < versions.size(); ++i) {
-        const QJsonObject element = versions.at(i).toObject();
-        if (element.value(VersionKey).toString() == entry.getVersion()
-            && element.value(EditionKey).toString() == entry.getEdition())
-            return i;
-    }
-    return -1;
-}
-
 QString entryText(const QString& pattern, const EditorInfo& entry)
 {
     return pattern.arg(entry.getApplType(), entry.getEdition(), entry.getVersion());
@@ -92,6 +84,64 @@ EditorInfo fromVersionJson(const QString& applType, const QJsonObject& element)
         element.value(EditionKey).toString(), element.value(VersionKey).toString(),
         element.value(PathKey).toString(), element.value(UninstallerPathKey).toString());
 }
+
+// "applications" as a scan rebuilds it, one insert at a time: the groups in the order in which
+// their types first appear, the versions of each in the order of their first insert, a later
+// entry of the same edition and version replacing the earlier one. The indexes keep each insert
+// from searching what is already there.
+class ApplicationsBuilder
+{
+public:
+    // False when the entry replaced one of the same type, edition and version.
+    bool insert(const QString& applType, const QString& edition, const QString& version,
+        const QJsonObject& element)
+    {
+        Group& group = groupOf(applType);
+        const QPair<QString, QString> key(edition, version);
+        const auto found = group.indexes.constFind(key);
+        if (found != group.indexes.constEnd()) {
+            group.versions[*found] = element;
+            return false;
+        }
+        group.indexes.insert(key, group.versions.size());
+        group.versions.append(element);
+        return true;
+    }
+
+    QJsonArray toArray() const
+    {
+        QJsonArray applications;
+        for (const Group& group : groups) {
+            QJsonArray versions;
+            for (const QJsonObject& element : group.versions)
+                versions.append(element);
+            applications.append(
+                QJsonObject { { ApplTypeKey, group.applType }, { VersionsKey, versions } });
+        }
+        return applications;
+    }
+
+private:
+    struct Group
+    {
+        QString applType;
+        QVector<QJsonObject> versions;
+        QHash<QPair<QString, QString>, int> indexes;
+    };
+
+    Group& groupOf(const QString& applType)
+    {
+        const auto found = groupIndexes.constFind(applType);
+        if (found != groupIndexes.constEnd())
+            return groups[*found];
+        groupIndexes.insert(applType, groups.size());
+        groups.append(Group { applType, {}, {} });
+        return groups.last();
+    }
+
+    QVector<Group> groups;
+    QHash<QString, int> groupIndexes;
+};
 } // namespace
 
 Registry::Registry(const QString& filePath, QObject* parent)
@@ -117,27 +167,60 @@ bool Registry::readFile()
 
 bool Registry::updateFile()
 {
-    TextFileWriter writer(filePath);
-    if (!writer.updateFile(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)))) {
-        errorMessage
-            = QStringLiteral("Failed to update registry: %1").arg(writer.getErrorMessage());
+    const DerivedFile::Outcome outcome
+        = DerivedFile::replace(filePath, doc.toJson(QJsonDocument::Indented));
+    if (outcome != DerivedFile::Outcome::Unchanged && outcome != DerivedFile::Outcome::Replaced) {
+        errorMessage = QStringLiteral("Failed to update registry: %1").arg(writeFailure(outcome));
         return false;
     }
     message = QStringLiteral("Registry is updated: %1").arg(filePath);
     return true;
 }
 
+QString Registry::writeFailure(DerivedFile::Outcome outcome) const
+{
+    switch (outcome) {
+    case DerivedFile::Outcome::OpenFailed:
+        return QStringLiteral("Failed to open new file: %1").arg(filePath);
+    case DerivedFile::Outcome::WriteFailed:
+        return QStringLiteral("Failed to write file: %1").arg(filePath);
+    default:
+        // A read-only file is refused without a text, as the text writer does.
+        return QString();
+    }
+}
+
 void Registry::readWindowsRegistry()
 {
-    const std::unique_ptr<QSettings> settings = NativeRegistry::open(NativeRegistry::UninstallKey);
+    // The scan is a function of the key's bytes alone: bytes that were scanned before give
+    // what that scan gave without parsing them again.
+    const QByteArray contents = NativeRegistry::contentsOf(NativeRegistry::UninstallKey);
+    if (!lastScan.done || lastScan.contents != contents)
+        scan(contents);
+    QJsonObject root = doc.object();
+    root.insert(Applications, lastScan.applications);
+    doc.setObject(root);
+    if (!lastScan.lastInsertText.isEmpty())
+        message = lastScan.lastInsertText;
+    updateFile();
+}
+
+void Registry::scan(const QByteArray& contents)
+{
+    const std::unique_ptr<const QSettings> settings = NativeRegistry::settingsOf(
+        contents, NativeRegistry::filePath(NativeRegistry::UninstallKey));
     const QStringList subkeys = productSubkeys(*settings);
-    clearApplications();
+    ApplicationsBuilder builder;
+    QString lastInsertText;
     for (const QString& subkey : subkeys) {
         const EditorInfo entry = readEntry(*settings, subkey);
-        if (entry.isValid())
-            modifyVersion(Insert, entry);
+        if (!entry.isValid())
+            continue;
+        const bool added = builder.insert(
+            entry.getApplType(), entry.getEdition(), entry.getVersion(), toVersionJson(entry));
+        lastInsertText = entryText(added ? AddedText : UpdatedText, entry);
     }
-    updateFile();
+    lastScan = Scan { true, contents, builder.toArray(), lastInsertText };
 }
 
 void Registry::clearApplications()
@@ -274,7 +357,13 @@ QList<EditorInfo> Registry::getReleaseEditorList()
 bool Registry::modifyGroupVersions(
     QJsonArray& versions, const QString& action, const EditorInfo& entry)
 {
-    const int index = indexOfVersion(versions, entry);
+    const auto sameEntry = [&entry](const QJsonValue& value) {
+        const QJsonObject element = value.toObject();
+        return element.value(VersionKey).toString() == entry.getVersion()
+            && element.value(EditionKey).toString() == entry.getEdition();
+    };
+    const auto found = std::find_if(versions.constBegin(), versions.constEnd(), sameEntry);
+    const int index = found == versions.constEnd() ? -1 : int(found - versions.constBegin());
     if (index < 0) {
         if (action != Insert) {
             message = entryText(AbsentText, entry);

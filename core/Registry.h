@@ -2,7 +2,9 @@
 
 #include "core/BaseObject.h"
 #include "core/EditorInfo.h"
+#include "platform/DerivedFile.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,11 +44,26 @@ public:
     QList<EditorInfo> getReleaseEditorList();
 
 private:
+    // What the last scan of the uninstall key read and built from it.
+    struct Scan
+    {
+        bool done = false;
+        QByteArray contents;
+        QJsonArray applications;
+        // modifyVersion's text for the last entry inserted, empty when none was.
+        QString lastInsertText;
+    };
+
+    // Rebuilds lastScan from the bytes of the uninstall key.
+    void scan(const QByteArray& contents);
+    // The text writer's failure text for a failed outcome.
+    QString writeFailure(DerivedFile::Outcome outcome) const;
     // Edits the versions of the entry's group; false when they stay as they were.
     bool modifyGroupVersions(QJsonArray& versions, const QString& action, const EditorInfo& entry);
 
     QJsonDocument doc;
     QString filePath;
+    Scan lastScan;
 };
 
 // Sorts in place, greatest numbers first; the order of entries with equal numbers is not kept.
