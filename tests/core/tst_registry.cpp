@@ -4,7 +4,9 @@
 #include "tests/support/TestHome.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +92,8 @@ private slots:
     void keepsUntypedEntryOutOfQueries();
     void mergesDuplicateEntries();
     void listsInCatalogueOrder();
+    void replacedEntryKeepsItsPlace();
+    void rewritesCatalogueOnlyWhenItChanges();
     void writesCatalogueFile();
     void everyQueryRescans();
     void rescanSeesRewriteOfSameSizeAndTime();
@@ -288,6 +292,72 @@ void TestRegistry::listsInCatalogueOrder()
     QCOMPARE(applications.size(), 2);
     QCOMPARE(applications.at(0).toObject().value(QStringLiteral("appl_type")).toString(), Launcher);
     QCOMPARE(applications.at(1).toObject().value(QStringLiteral("appl_type")).toString(), Editor);
+}
+
+void TestRegistry::replacedEntryKeepsItsPlace()
+{
+    // A later subkey of the same type, edition and version replaces the earlier entry where it
+    // stands; a type keeps the place where the scan first met it.
+    RegistryProduct first = RegistryFixture::editor(QStringLiteral("1.0.0"));
+    first.subkey = QStringLiteral("A");
+    RegistryProduct launcher = RegistryFixture::launcher(QStringLiteral("0.3.7"));
+    launcher.subkey = QStringLiteral("B");
+    RegistryProduct other = RegistryFixture::editor(QStringLiteral("2.0.0"));
+    other.subkey = QStringLiteral("C");
+    RegistryProduct again = first;
+    again.subkey = QStringLiteral("D");
+    again.editorPath = QStringLiteral("/opt/again/bin/zarmot-editor");
+    QVERIFY(fixture->replaceAll({ first, launcher, other, again }));
+    Registry registry(cataloguePath);
+    const QList<EditorInfo> editors = registry.getInstalledVersionList(Editor);
+    QCOMPARE(describe(editors),
+        (QStringList {
+            QStringLiteral("editor 1.0.0 release"), QStringLiteral("editor 2.0.0 release") }));
+    QCOMPARE(editors.first().getPath(), again.editorPath);
+    QCOMPARE(registry.getMessage(), QStringLiteral("Registry is updated: %1").arg(cataloguePath));
+    const QJsonArray applications = catalogueFile().value(QStringLiteral("applications")).toArray();
+    QCOMPARE(applications.size(), 2);
+    QCOMPARE(applications.at(0).toObject().value(QStringLiteral("appl_type")).toString(), Editor);
+    QCOMPARE(applications.at(1).toObject().value(QStringLiteral("appl_type")).toString(), Launcher);
+}
+
+void TestRegistry::rewritesCatalogueOnlyWhenItChanges()
+{
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
+    Registry registry(cataloguePath);
+    registry.getInstalledVersionList(Editor);
+    const QByteArray first = TestFiles::read(cataloguePath);
+    // A time that no write of this run can give the file.
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    const auto setBack = [this, &past] {
+        QFile file(cataloguePath);
+        return file.open(QIODevice::ReadWrite)
+            && file.setFileTime(past, QFile::FileModificationTime);
+    };
+    const auto modified = [this] { return QFileInfo(cataloguePath).lastModified(); };
+
+    QVERIFY(setBack());
+    registry.getLatestVersion(Editor);
+    QCOMPARE(modified(), past);
+    QCOMPARE(registry.getMessage(), QStringLiteral("Registry is updated: %1").arg(cataloguePath));
+
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("2.0.0"))));
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 2);
+    QVERIFY(modified() != past);
+    QVERIFY(TestFiles::read(cataloguePath) != first);
+
+    // The registry back as it was: the earlier scan's catalogue, written again.
+    QVERIFY(fixture->remove(RegistryFixture::editor(QStringLiteral("2.0.0")).subkey));
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+    QCOMPARE(TestFiles::read(cataloguePath), first);
+
+    // A catalogue file changed or lost behind the launcher's back is written again.
+    QVERIFY(writeCatalogueFile("{}"));
+    registry.getInstalledVersionList(Editor);
+    QCOMPARE(TestFiles::read(cataloguePath), first);
+    QVERIFY(QFile::remove(cataloguePath));
+    registry.getInstalledVersionList(Editor);
+    QCOMPARE(TestFiles::read(cataloguePath), first);
 }
 
 void TestRegistry::writesCatalogueFile()
