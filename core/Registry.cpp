@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QPair>
 #include <QSettings>
@@ -13,6 +14,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -78,54 +80,148 @@ QString entryText(const QString& pattern, const EditorInfo& entry)
     return pattern.arg(entry.getApplType(), entry.getEdition(), entry.getVersion());
 }
 
-EditorInfo fromVersionJson(const QString& applType, const QJsonObject& element)
+// The six keys of a "versions" element and the entry's texts for them, through its virtual
+// getters.
+std::array<QPair<QString, QString>, 6> versionFields(const EditorInfo& entry)
 {
-    return EditorInfo(applType, element.value(ApplNameKey).toString(),
-        element.value(EditionKey).toString(), element.value(VersionKey).toString(),
-        element.value(PathKey).toString(), element.value(UninstallerPathKey).toString());
+    return { {
+        { ApplTypeKey, entry.getApplType() },
+        { ApplNameKey, entry.getApplName() },
+        { EditionKey, entry.getEdition() },
+        { VersionKey, entry.getVersion() },
+        { PathKey, entry.getPath() },
+        { UninstallerPathKey, entry.getUninstallerPath() },
+    } };
 }
 
-// "applications" as a scan rebuilds it, one insert at a time: the groups in the order in which
-// their types first appear, the versions of each in the order of their first insert, a later
-// entry of the same edition and version replacing the earlier one. The indexes keep each insert
-// from searching what is already there.
-class ApplicationsBuilder
+QJsonObject versionObject(const EditorInfo& entry)
+{
+    QJsonObject element;
+    for (const auto& field : versionFields(entry))
+        element.insert(field.first, field.second);
+    return element;
+}
+
+// Appends the text as a JSON string; false for a text that is not valid UTF-16, which the
+// parser would not take back as it is.
+bool appendJsonString(QByteArray& json, const QString& text)
+{
+    if (!text.isValidUtf16())
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    const auto needsEscape
+        = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
+    json += '"';
+    if (std::none_of(bytes.cbegin(), bytes.cend(), needsEscape)) {
+        json += bytes;
+        json += '"';
+        return true;
+    }
+    for (const char c : bytes) {
+        if (!needsEscape(c)) {
+            json += c;
+            continue;
+        }
+        json += QByteArrayLiteral("\\u00")
+            + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    }
+    json += '"';
+    return true;
+}
+
+// The entries of "applications" as a scan rebuilds it, one insert at a time: the groups in the
+// order in which their types first appear, the entries of each in the order of their first
+// insert, a later entry of the same edition and version replacing the earlier one where it
+// stands. The indexes keep each insert from searching what is already there.
+class ScannedApplications
 {
 public:
     // False when the entry replaced one of the same type, edition and version.
-    bool insert(const QString& applType, const QString& edition, const QString& version,
-        const QJsonObject& element)
+    bool insert(const EditorInfo& entry)
     {
-        Group& group = groupOf(applType);
-        const QPair<QString, QString> key(edition, version);
+        Group& group = groupOf(entry.getApplType());
+        const QPair<QString, QString> key(entry.getEdition(), entry.getVersion());
         const auto found = group.indexes.constFind(key);
         if (found != group.indexes.constEnd()) {
-            group.versions[*found] = element;
+            group.entries[*found] = entry;
             return false;
         }
-        group.indexes.insert(key, group.versions.size());
-        group.versions.append(element);
+        group.indexes.insert(key, group.entries.size());
+        group.entries.append(entry);
         return true;
     }
 
+    // Qt's QJsonValue makes a container of its own for every string, which costs several times
+    // what its parser takes to build the same array from text; so the array is written as text
+    // and parsed once. Texts that the text cannot carry take the slow way.
     QJsonArray toArray() const
+    {
+        QByteArray json = "[";
+        for (const Group& group : groups) {
+            if (json.size() > 1)
+                json += ',';
+            json += "{\"appl_type\":";
+            if (!appendJsonString(json, group.applType))
+                return toArrayOfObjects();
+            json += ",\"versions\":[";
+            for (const EditorInfo& entry : group.entries) {
+                if (json.endsWith('}'))
+                    json += ',';
+                if (!appendVersionText(json, entry))
+                    return toArrayOfObjects();
+            }
+            json += "]}";
+        }
+        json += ']';
+        QJsonParseError error;
+        const QJsonDocument parsed = QJsonDocument::fromJson(json, &error);
+        if (error.error != QJsonParseError::NoError)
+            return toArrayOfObjects();
+        return parsed.array();
+    }
+
+    QHash<QString, QList<EditorInfo>> entriesByType() const
+    {
+        QHash<QString, QList<EditorInfo>> entries;
+        for (const Group& group : groups)
+            entries.insert(group.applType, group.entries);
+        return entries;
+    }
+
+private:
+    static bool appendVersionText(QByteArray& json, const EditorInfo& entry)
+    {
+        char separator = '{';
+        for (const auto& field : versionFields(entry)) {
+            json += separator;
+            separator = ',';
+            if (!appendJsonString(json, field.first))
+                return false;
+            json += ':';
+            if (!appendJsonString(json, field.second))
+                return false;
+        }
+        json += '}';
+        return true;
+    }
+
+    QJsonArray toArrayOfObjects() const
     {
         QJsonArray applications;
         for (const Group& group : groups) {
             QJsonArray versions;
-            for (const QJsonObject& element : group.versions)
-                versions.append(element);
+            for (const EditorInfo& entry : group.entries)
+                versions.append(versionObject(entry));
             applications.append(
                 QJsonObject { { ApplTypeKey, group.applType }, { VersionsKey, versions } });
         }
         return applications;
     }
 
-private:
     struct Group
     {
         QString applType;
-        QVector<QJsonObject> versions;
+        QList<EditorInfo> entries;
         QHash<QPair<QString, QString>, int> indexes;
     };
 
@@ -210,17 +306,15 @@ void Registry::scan(const QByteArray& contents)
     const std::unique_ptr<const QSettings> settings = NativeRegistry::settingsOf(
         contents, NativeRegistry::filePath(NativeRegistry::UninstallKey));
     const QStringList subkeys = productSubkeys(*settings);
-    ApplicationsBuilder builder;
+    ScannedApplications scanned;
     QString lastInsertText;
     for (const QString& subkey : subkeys) {
         const EditorInfo entry = readEntry(*settings, subkey);
         if (!entry.isValid())
             continue;
-        const bool added = builder.insert(
-            entry.getApplType(), entry.getEdition(), entry.getVersion(), toVersionJson(entry));
-        lastInsertText = entryText(added ? AddedText : UpdatedText, entry);
+        lastInsertText = entryText(scanned.insert(entry) ? AddedText : UpdatedText, entry);
     }
-    lastScan = Scan { true, contents, builder.toArray(), lastInsertText };
+    lastScan = Scan { true, contents, scanned.toArray(), scanned.entriesByType(), lastInsertText };
 }
 
 void Registry::clearApplications()
@@ -232,14 +326,7 @@ void Registry::clearApplications()
 
 QJsonObject Registry::toVersionJson(const EditorInfo& entry) const
 {
-    return QJsonObject {
-        { ApplTypeKey, entry.getApplType() },
-        { ApplNameKey, entry.getApplName() },
-        { EditionKey, entry.getEdition() },
-        { VersionKey, entry.getVersion() },
-        { PathKey, entry.getPath() },
-        { UninstallerPathKey, entry.getUninstallerPath() },
-    };
+    return versionObject(entry);
 }
 
 void Registry::modifyVersion(const QString& action, const EditorInfo& entry)
@@ -271,17 +358,8 @@ void Registry::modifyVersion(const QString& action, const EditorInfo& entry)
 QList<EditorInfo> Registry::getInstalledVersionList(const QString& applType)
 {
     readWindowsRegistry();
-    QList<EditorInfo> list;
-    const QJsonArray applications = doc.object().value(Applications).toArray();
-    for (const QJsonValue& groupValue : applications) {
-        const QJsonObject group = groupValue.toObject();
-        if (group.value(ApplTypeKey).toString() != applType)
-            continue;
-        const QJsonArray versions = group.value(VersionsKey).toArray();
-        for (const QJsonValue& element : versions)
-            list.append(fromVersionJson(applType, element.toObject()));
-    }
-    return list;
+    // The entries that "applications" was just rebuilt from, as reading them back from it gives.
+    return lastScan.entries.value(applType);
 }
 
 EditorInfo Registry::findVersion(const ApplVersion& wanted)

@@ -5,6 +5,7 @@
 #include "platform/DerivedFile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +51,8 @@ private:
         bool done = false;
         QByteArray contents;
         QJsonArray applications;
+        // The entries of "applications" by type, in catalogue order.
+        QHash<QString, QList<EditorInfo>> entries;
         // modifyVersion's text for the last entry inserted, empty when none was.
         QString lastInsertText;
     };
