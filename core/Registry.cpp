@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonParseError>
 #include <QJsonValue>
 #include <QPair>
 #include <QSettings>
@@ -81,16 +80,16 @@ QString entryText(const QString& pattern, const EditorInfo& entry)
 }
 
 // The six keys of a "versions" element and the entry's texts for them, through its virtual
-// getters.
+// getters; the keys in the order in which a JSON object keeps and writes them.
 std::array<QPair<QString, QString>, 6> versionFields(const EditorInfo& entry)
 {
     return { {
         { ApplTypeKey, entry.getApplType() },
         { ApplNameKey, entry.getApplName() },
         { EditionKey, entry.getEdition() },
-        { VersionKey, entry.getVersion() },
         { PathKey, entry.getPath() },
         { UninstallerPathKey, entry.getUninstallerPath() },
+        { VersionKey, entry.getVersion() },
     } };
 }
 
@@ -102,8 +101,8 @@ QJsonObject versionObject(const EditorInfo& entry)
     return element;
 }
 
-// Appends the text as a JSON string; false for a text that is not valid UTF-16, which the
-// parser would not take back as it is.
+// Appends the text as QJsonDocument::toJson writes a string, quotes included; false for a text
+// that is not valid UTF-16, which toJson writes in a form of its own.
 bool appendJsonString(QByteArray& json, const QString& text)
 {
     if (!text.isValidUtf16())
@@ -117,13 +116,15 @@ bool appendJsonString(QByteArray& json, const QString& text)
         json += '"';
         return true;
     }
+    static const QHash<char, const char*> shortEscapes { { '"', "\\\"" }, { '\\', "\\\\" },
+        { '\b', "\\b" }, { '\f', "\\f" }, { '\n', "\\n" }, { '\r', "\\r" }, { '\t', "\\t" } };
     for (const char c : bytes) {
-        if (!needsEscape(c)) {
+        if (!needsEscape(c))
             json += c;
-            continue;
-        }
-        json += QByteArrayLiteral("\\u00")
-            + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+        else if (shortEscapes.contains(c))
+            json += shortEscapes.value(c);
+        else
+            json += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
     }
     json += '"';
     return true;
@@ -151,58 +152,28 @@ public:
         return true;
     }
 
-    // Qt's QJsonValue makes a container of its own for every string, which costs several times
-    // what its parser takes to build the same array from text; so the array is written as text
-    // and parsed once. Texts that the text cannot carry take the slow way.
-    QJsonArray toArray() const
+    // The catalogue holding only "applications", as QJsonDocument::toJson indents it. Qt's
+    // QJsonValue makes a container of its own for every string, which costs several times what
+    // writing the text and parsing it back takes; so the text is written here, and the document
+    // is parsed from it. Empty when a text is not valid UTF-16.
+    QByteArray toCatalogueText() const
     {
-        QByteArray json = "[";
+        QByteArray json = "{\n    \"applications\": [\n";
         for (const Group& group : groups) {
-            if (json.size() > 1)
-                json += ',';
-            json += "{\"appl_type\":";
+            json += "        {\n            \"appl_type\": ";
             if (!appendJsonString(json, group.applType))
-                return toArrayOfObjects();
-            json += ",\"versions\":[";
+                return QByteArray();
+            json += ",\n            \"versions\": [\n";
             for (const EditorInfo& entry : group.entries) {
-                if (json.endsWith('}'))
-                    json += ',';
                 if (!appendVersionText(json, entry))
-                    return toArrayOfObjects();
+                    return QByteArray();
+                json += &entry == &group.entries.last() ? "\n" : ",\n";
             }
-            json += "]}";
+            json += &group == &groups.last() ? "            ]\n        }\n"
+                                             : "            ]\n        },\n";
         }
-        json += ']';
-        QJsonParseError error;
-        const QJsonDocument parsed = QJsonDocument::fromJson(json, &error);
-        if (error.error != QJsonParseError::NoError)
-            return toArrayOfObjects();
-        return parsed.array();
-    }
-
-    QHash<QString, QList<EditorInfo>> entriesByType() const
-    {
-        QHash<QString, QList<EditorInfo>> entries;
-        for (const Group& group : groups)
-            entries.insert(group.applType, group.entries);
-        return entries;
-    }
-
-private:
-    static bool appendVersionText(QByteArray& json, const EditorInfo& entry)
-    {
-        char separator = '{';
-        for (const auto& field : versionFields(entry)) {
-            json += separator;
-            separator = ',';
-            if (!appendJsonString(json, field.first))
-                return false;
-            json += ':';
-            if (!appendJsonString(json, field.second))
-                return false;
-        }
-        json += '}';
-        return true;
+        json += "    ]\n}\n";
+        return json;
     }
 
     QJsonArray toArrayOfObjects() const
@@ -216,6 +187,32 @@ private:
                 QJsonObject { { ApplTypeKey, group.applType }, { VersionsKey, versions } });
         }
         return applications;
+    }
+
+    QHash<QString, QList<EditorInfo>> entriesByType() const
+    {
+        QHash<QString, QList<EditorInfo>> entries;
+        for (const Group& group : groups)
+            entries.insert(group.applType, group.entries);
+        return entries;
+    }
+
+private:
+    static bool appendVersionText(QByteArray& json, const EditorInfo& entry)
+    {
+        const char* separator = "                {\n";
+        for (const auto& field : versionFields(entry)) {
+            json += separator;
+            separator = ",\n";
+            json += "                    ";
+            if (!appendJsonString(json, field.first))
+                return false;
+            json += ": ";
+            if (!appendJsonString(json, field.second))
+                return false;
+        }
+        json += "\n                }";
+        return true;
     }
 
     struct Group
@@ -263,8 +260,12 @@ bool Registry::readFile()
 
 bool Registry::updateFile()
 {
-    const DerivedFile::Outcome outcome
-        = DerivedFile::replace(filePath, doc.toJson(QJsonDocument::Indented));
+    return writeFile(doc.toJson(QJsonDocument::Indented));
+}
+
+bool Registry::writeFile(const QByteArray& text)
+{
+    const DerivedFile::Outcome outcome = DerivedFile::replace(filePath, text);
     if (outcome != DerivedFile::Outcome::Unchanged && outcome != DerivedFile::Outcome::Replaced) {
         errorMessage = QStringLiteral("Failed to update registry: %1").arg(writeFailure(outcome));
         return false;
@@ -293,11 +294,18 @@ void Registry::readWindowsRegistry()
     const QByteArray contents = NativeRegistry::contentsOf(NativeRegistry::UninstallKey);
     if (!lastScan.done || lastScan.contents != contents)
         scan(contents);
-    QJsonObject root = doc.object();
-    root.insert(Applications, lastScan.applications);
-    doc.setObject(root);
     if (!lastScan.lastInsertText.isEmpty())
         message = lastScan.lastInsertText;
+    QJsonObject root = doc.object();
+    root.remove(Applications);
+    if (root.isEmpty()) {
+        // Nothing else to carry along: the scan's own text is the catalogue.
+        doc = lastScan.catalogue;
+        writeFile(lastScan.catalogueText);
+        return;
+    }
+    root.insert(Applications, lastScan.catalogue.object().value(Applications));
+    doc.setObject(root);
     updateFile();
 }
 
@@ -314,7 +322,13 @@ void Registry::scan(const QByteArray& contents)
             continue;
         lastInsertText = entryText(scanned.insert(entry) ? AddedText : UpdatedText, entry);
     }
-    lastScan = Scan { true, contents, scanned.toArray(), scanned.entriesByType(), lastInsertText };
+    QByteArray text = scanned.toCatalogueText();
+    QJsonDocument catalogue = QJsonDocument::fromJson(text);
+    if (catalogue.isNull()) {
+        catalogue.setObject(QJsonObject { { Applications, scanned.toArrayOfObjects() } });
+        text = catalogue.toJson(QJsonDocument::Indented);
+    }
+    lastScan = Scan { true, contents, text, catalogue, scanned.entriesByType(), lastInsertText };
 }
 
 void Registry::clearApplications()

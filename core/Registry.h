@@ -50,7 +50,9 @@ private:
     {
         bool done = false;
         QByteArray contents;
-        QJsonArray applications;
+        // The catalogue holding only "applications", and its text as updateFile writes it.
+        QByteArray catalogueText;
+        QJsonDocument catalogue;
         // The entries of "applications" by type, in catalogue order.
         QHash<QString, QList<EditorInfo>> entries;
         // modifyVersion's text for the last entry inserted, empty when none was.
@@ -59,6 +61,9 @@ private:
 
     // Rebuilds lastScan from the bytes of the uninstall key.
     void scan(const QByteArray& contents);
+    // Replaces the catalogue file by the text unless it holds it already; the texts of
+    // updateFile.
+    bool writeFile(const QByteArray& text);
     // The text writer's failure text for a failed outcome.
     QString writeFailure(DerivedFile::Outcome outcome) const;
     // Edits the versions of the entry's group; false when they stay as they were.

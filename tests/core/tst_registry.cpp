@@ -95,6 +95,8 @@ private slots:
     void replacedEntryKeepsItsPlace();
     void rewritesCatalogueOnlyWhenItChanges();
     void writesCatalogueFile();
+    void writesCatalogueAsJsonDocumentDoes_data();
+    void writesCatalogueAsJsonDocumentDoes();
     void everyQueryRescans();
     void rescanSeesRewriteOfSameSizeAndTime();
     void answersFromRegistryAndKeepsOtherRootKeys();
@@ -385,6 +387,52 @@ void TestRegistry::writesCatalogueFile()
     QFile file(cataloguePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("\n    \"applications\": ["));
+}
+
+void TestRegistry::writesCatalogueAsJsonDocumentDoes_data()
+{
+    // The value as the INI file holds it, and the text that QSettings reads from it.
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("plain") << QByteArray("Zarmot Editor 1.2")
+                           << QStringLiteral("Zarmot Editor 1.2");
+    QTest::newRow("japanese") << QStringLiteral("ザーモット エディタ 1.2").toUtf8()
+                              << QStringLiteral("ザーモット エディタ 1.2");
+    QTest::newRow("quotes and backslashes")
+        << QByteArray("\"say \\\"hi\\\" \\\\ / there\"") << QStringLiteral("say \"hi\" \\ / there");
+    QTest::newRow("control characters") << QByteArray("a\\tb\\nc\\rd\\x8z\\xcz\\x1fz\\x7fz")
+                                        << QStringLiteral("a\tb\nc\rd\bz\fz\x1fz\x7fz");
+    QTest::newRow("lone surrogate")
+        << QByteArray("a\\xd800z") << QStringLiteral("a") + QChar(0xd800) + QStringLiteral("z");
+}
+
+void TestRegistry::writesCatalogueAsJsonDocumentDoes()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QString, read);
+    RegistryProduct editor = RegistryFixture::editor(QStringLiteral("1.2.03"));
+    editor.appName = QString::fromUtf8(written);
+    RegistryProduct other = RegistryFixture::editor(QStringLiteral("1.3.00"));
+    const RegistryProduct launcher = RegistryFixture::launcher(QStringLiteral("0.3.7"));
+    QVERIFY(fixture->writeRaw(RegistryFixture::iniText(editor) + RegistryFixture::iniText(other)
+        + RegistryFixture::iniText(launcher)));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).first().getApplName(), read);
+
+    const auto versionOf = [](const RegistryProduct& product, const QString& name) {
+        return QJsonObject {
+            { QStringLiteral("appl_type"), product.appType },
+            { QStringLiteral("applname"), name },
+            { QStringLiteral("edition"), product.appEdition },
+            { QStringLiteral("version"), product.appVersion },
+            { QStringLiteral("path"), product.editorPath },
+            { QStringLiteral("uninstaller_path"), product.uninstallString },
+        };
+    };
+    const QJsonDocument expected(catalogueOf(QJsonArray {
+        group(Editor, QJsonArray { versionOf(editor, read), versionOf(other, other.appName) }),
+        group(Launcher, QJsonArray { versionOf(launcher, launcher.appName) }) }));
+    QCOMPARE(TestFiles::read(cataloguePath), expected.toJson(QJsonDocument::Indented));
 }
 
 void TestRegistry::everyQueryRescans()
