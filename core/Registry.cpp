@@ -58,8 +58,9 @@ QStringList productSubkeys(const QSettings& settings)
 
 EditorInfo readEntry(const QSettings& settings, const QString& subkey)
 {
+    const QString prefix = subkey + QLatin1Char('/');
     const auto value = [&](const char* name) {
-        return NativeRegistry::readText(settings, subkey + QLatin1Char('/') + QLatin1String(name));
+        return NativeRegistry::readText(settings, prefix + QLatin1String(name));
     };
     return EditorInfo(value("AppType"), value("AppName"), value("AppEdition"), value("AppVersion"),
         value("EditorPath"), value("UninstallString"));
@@ -101,32 +102,44 @@ QJsonObject versionObject(const EditorInfo& entry)
     return element;
 }
 
+// appendJsonString of a text that holds characters to escape or beyond ASCII.
+bool appendEscapedJsonString(QByteArray& json, const QString& text)
+{
+    if (!text.isValidUtf16())
+        return false;
+    static const QHash<char, const char*> shortEscapes { { '"', "\\\"" }, { '\\', "\\\\" },
+        { '\b', "\\b" }, { '\f', "\\f" }, { '\n', "\\n" }, { '\r', "\\r" }, { '\t', "\\t" } };
+    json += '"';
+    for (const char c : text.toUtf8()) {
+        if (shortEscapes.contains(c))
+            json += shortEscapes.value(c);
+        else if (static_cast<unsigned char>(c) < 0x20)
+            json += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
+        else
+            json += c;
+    }
+    json += '"';
+    return true;
+}
+
 // Appends the text as QJsonDocument::toJson writes a string, quotes included; false for a text
 // that is not valid UTF-16, which toJson writes in a form of its own.
 bool appendJsonString(QByteArray& json, const QString& text)
 {
-    if (!text.isValidUtf16())
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    const auto needsEscape
-        = [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; };
-    json += '"';
-    if (std::none_of(bytes.cbegin(), bytes.cend(), needsEscape)) {
-        json += bytes;
-        json += '"';
-        return true;
+    const auto needsEscape = [](ushort c) { return c == '"' || c == '\\' || c < 0x20; };
+    // Registry texts are nearly always plain ASCII, copied as they are.
+    const int start = json.size();
+    json.resize(start + text.size() + 2);
+    char* out = json.data() + start;
+    *out++ = '"';
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || needsEscape(c.unicode())) {
+            json.truncate(start);
+            return appendEscapedJsonString(json, text);
+        }
+        *out++ = static_cast<char>(c.unicode());
     }
-    static const QHash<char, const char*> shortEscapes { { '"', "\\\"" }, { '\\', "\\\\" },
-        { '\b', "\\b" }, { '\f', "\\f" }, { '\n', "\\n" }, { '\r', "\\r" }, { '\t', "\\t" } };
-    for (const char c : bytes) {
-        if (!needsEscape(c))
-            json += c;
-        else if (shortEscapes.contains(c))
-            json += shortEscapes.value(c);
-        else
-            json += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
-    }
-    json += '"';
+    *out = '"';
     return true;
 }
 
@@ -315,13 +328,18 @@ void Registry::scan(const QByteArray& contents)
         contents, NativeRegistry::filePath(NativeRegistry::UninstallKey));
     const QStringList subkeys = productSubkeys(*settings);
     ScannedApplications scanned;
-    QString lastInsertText;
+    // modifyVersion's text is made for the last insert only, the one that stays.
+    const QString* lastPattern = nullptr;
+    std::array<QString, 3> lastEntry;
     for (const QString& subkey : subkeys) {
         const EditorInfo entry = readEntry(*settings, subkey);
         if (!entry.isValid())
             continue;
-        lastInsertText = entryText(scanned.insert(entry) ? AddedText : UpdatedText, entry);
+        lastPattern = scanned.insert(entry) ? &AddedText : &UpdatedText;
+        lastEntry = { entry.getApplType(), entry.getEdition(), entry.getVersion() };
     }
+    const QString lastInsertText
+        = lastPattern ? lastPattern->arg(lastEntry[0], lastEntry[1], lastEntry[2]) : QString();
     QByteArray text = scanned.toCatalogueText();
     QJsonDocument catalogue = QJsonDocument::fromJson(text);
     if (catalogue.isNull()) {

@@ -94,6 +94,8 @@ private slots:
     void listsInCatalogueOrder();
     void replacedEntryKeepsItsPlace();
     void rewritesCatalogueOnlyWhenItChanges();
+    void replacedCatalogueKeepsPermissions();
+    void keepsReadOnlyCatalogue();
     void writesCatalogueFile();
     void writesCatalogueAsJsonDocumentDoes_data();
     void writesCatalogueAsJsonDocumentDoes();
@@ -360,6 +362,35 @@ void TestRegistry::rewritesCatalogueOnlyWhenItChanges()
     QVERIFY(QFile::remove(cataloguePath));
     registry.getInstalledVersionList(Editor);
     QCOMPARE(TestFiles::read(cataloguePath), first);
+}
+
+void TestRegistry::replacedCatalogueKeepsPermissions()
+{
+    QVERIFY(writeCatalogueFile("{}"));
+    const QFileDevice::Permissions permissions
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(cataloguePath, permissions));
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+    const QFileDevice::Permissions userBits
+        = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFile::permissions(cataloguePath) & ~userBits, permissions);
+    // Nothing of the replacement is left beside it.
+    QCOMPARE(QDir(home->makerFolder()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("ZarmotApplications.json") });
+}
+
+void TestRegistry::keepsReadOnlyCatalogue()
+{
+    QVERIFY(writeCatalogueFile("{}"));
+    QVERIFY(QFile::setPermissions(cataloguePath, QFileDevice::ReadOwner));
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+    QCOMPARE(registry.getErrorMessage(), QStringLiteral("Failed to update registry: "));
+    QCOMPARE(TestFiles::read(cataloguePath), QByteArray("{}"));
+    QVERIFY(QFile::setPermissions(cataloguePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 void TestRegistry::writesCatalogueFile()
