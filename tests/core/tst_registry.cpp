@@ -75,6 +75,13 @@ QJsonObject catalogueOf(const QJsonArray& applications)
 {
     return QJsonObject { { QStringLiteral("applications"), applications } };
 }
+
+// The product under another uninstall subkey.
+RegistryProduct withSubkey(RegistryProduct product, const QString& subkey)
+{
+    product.subkey = subkey;
+    return product;
+}
 } // namespace
 
 class TestRegistry : public QObject
@@ -138,6 +145,8 @@ private:
     // Installs entries given as "editor 2.0.0 inhouse", in this catalogue order.
     bool install(const QStringList& entries);
     QJsonObject catalogueFile() const;
+    // The "appl_type" of each group of the catalogue file, in its order.
+    QStringList catalogueTypes() const;
     bool writeCatalogueFile(const QByteArray& bytes) const;
 
     QScopedPointer<TestHome> home;
@@ -176,6 +185,15 @@ bool TestRegistry::install(const QStringList& entries)
 QJsonObject TestRegistry::catalogueFile() const
 {
     return QJsonDocument::fromJson(TestFiles::read(cataloguePath)).object();
+}
+
+QStringList TestRegistry::catalogueTypes() const
+{
+    QStringList types;
+    const QJsonArray applications = catalogueFile().value(QStringLiteral("applications")).toArray();
+    for (const QJsonValue& group : applications)
+        types.append(group.toObject().value(QStringLiteral("appl_type")).toString());
+    return types;
 }
 
 bool TestRegistry::writeCatalogueFile(const QByteArray& bytes) const
@@ -280,36 +298,32 @@ void TestRegistry::mergesDuplicateEntries()
 void TestRegistry::listsInCatalogueOrder()
 {
     // Written out of order: the registry lists subkeys by name, and the catalogue follows it.
-    RegistryProduct newer = RegistryFixture::editor(QStringLiteral("2.0.0"));
-    newer.subkey = QStringLiteral("C");
-    RegistryProduct launcher = RegistryFixture::launcher(QStringLiteral("0.3.7"));
-    launcher.subkey = QStringLiteral("A");
-    RegistryProduct older = RegistryFixture::editor(QStringLiteral("1.0.0"));
-    older.subkey = QStringLiteral("B");
+    const RegistryProduct newer
+        = withSubkey(RegistryFixture::editor(QStringLiteral("2.0.0")), QStringLiteral("C"));
+    const RegistryProduct launcher
+        = withSubkey(RegistryFixture::launcher(QStringLiteral("0.3.7")), QStringLiteral("A"));
+    const RegistryProduct older
+        = withSubkey(RegistryFixture::editor(QStringLiteral("1.0.0")), QStringLiteral("B"));
     QVERIFY(fixture->writeRaw(RegistryFixture::iniText(newer) + RegistryFixture::iniText(launcher)
         + RegistryFixture::iniText(older)));
     Registry registry(cataloguePath);
     QCOMPARE(describe(registry.getInstalledVersionList(Editor)),
         (QStringList {
             QStringLiteral("editor 1.0.0 release"), QStringLiteral("editor 2.0.0 release") }));
-    const QJsonArray applications = catalogueFile().value(QStringLiteral("applications")).toArray();
-    QCOMPARE(applications.size(), 2);
-    QCOMPARE(applications.at(0).toObject().value(QStringLiteral("appl_type")).toString(), Launcher);
-    QCOMPARE(applications.at(1).toObject().value(QStringLiteral("appl_type")).toString(), Editor);
+    QCOMPARE(catalogueTypes(), (QStringList { Launcher, Editor }));
 }
 
 void TestRegistry::replacedEntryKeepsItsPlace()
 {
     // A later subkey of the same type, edition and version replaces the earlier entry where it
     // stands; a type keeps the place where the scan first met it.
-    RegistryProduct first = RegistryFixture::editor(QStringLiteral("1.0.0"));
-    first.subkey = QStringLiteral("A");
-    RegistryProduct launcher = RegistryFixture::launcher(QStringLiteral("0.3.7"));
-    launcher.subkey = QStringLiteral("B");
-    RegistryProduct other = RegistryFixture::editor(QStringLiteral("2.0.0"));
-    other.subkey = QStringLiteral("C");
-    RegistryProduct again = first;
-    again.subkey = QStringLiteral("D");
+    const RegistryProduct first
+        = withSubkey(RegistryFixture::editor(QStringLiteral("1.0.0")), QStringLiteral("A"));
+    const RegistryProduct launcher
+        = withSubkey(RegistryFixture::launcher(QStringLiteral("0.3.7")), QStringLiteral("B"));
+    const RegistryProduct other
+        = withSubkey(RegistryFixture::editor(QStringLiteral("2.0.0")), QStringLiteral("C"));
+    RegistryProduct again = withSubkey(first, QStringLiteral("D"));
     again.editorPath = QStringLiteral("/opt/again/bin/zarmot-editor");
     QVERIFY(fixture->replaceAll({ first, launcher, other, again }));
     Registry registry(cataloguePath);
@@ -319,10 +333,7 @@ void TestRegistry::replacedEntryKeepsItsPlace()
             QStringLiteral("editor 1.0.0 release"), QStringLiteral("editor 2.0.0 release") }));
     QCOMPARE(editors.first().getPath(), again.editorPath);
     QCOMPARE(registry.getMessage(), QStringLiteral("Registry is updated: %1").arg(cataloguePath));
-    const QJsonArray applications = catalogueFile().value(QStringLiteral("applications")).toArray();
-    QCOMPARE(applications.size(), 2);
-    QCOMPARE(applications.at(0).toObject().value(QStringLiteral("appl_type")).toString(), Editor);
-    QCOMPARE(applications.at(1).toObject().value(QStringLiteral("appl_type")).toString(), Launcher);
+    QCOMPARE(catalogueTypes(), (QStringList { Editor, Launcher }));
 }
 
 void TestRegistry::rewritesCatalogueOnlyWhenItChanges()
