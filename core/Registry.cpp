@@ -167,8 +167,8 @@ public:
 
     // The catalogue holding only "applications", as QJsonDocument::toJson indents it. Qt's
     // QJsonValue makes a container of its own for every string, which costs several times what
-    // writing the text and parsing it back takes; so the text is written here, and the document
-    // is parsed from it. Empty when a text is not valid UTF-16.
+    // writing the text and parsing it back takes; so the text is written here, and a document is
+    // parsed from it only where one is needed. Empty when a text is not valid UTF-16.
     QByteArray toCatalogueText() const
     {
         QByteArray json = "{\n    \"applications\": [\n";
@@ -268,11 +268,14 @@ bool Registry::readFile()
     }
     message = QStringLiteral("Registry is read: %1").arg(filePath);
     doc = reader.document;
+    docIsLastScan = false;
     return true;
 }
 
 bool Registry::updateFile()
 {
+    if (docIsLastScan)
+        return writeFile(lastScan.catalogueText);
     return writeFile(doc.toJson(QJsonDocument::Indented));
 }
 
@@ -309,15 +312,16 @@ void Registry::readWindowsRegistry()
         scan(contents);
     if (!lastScan.lastInsertText.isEmpty())
         message = lastScan.lastInsertText;
-    QJsonObject root = doc.object();
+    QJsonObject root = docIsLastScan ? QJsonObject() : doc.object();
     root.remove(Applications);
     if (root.isEmpty()) {
-        // Nothing else to carry along: the scan's own text is the catalogue.
-        doc = lastScan.catalogue;
-        writeFile(lastScan.catalogueText);
+        // Nothing else to carry along: the scan's own text is the catalogue, and doc is parsed
+        // from it only when it is needed.
+        docIsLastScan = true;
+        updateFile();
         return;
     }
-    root.insert(Applications, lastScan.catalogue.object().value(Applications));
+    root.insert(Applications, QJsonDocument::fromJson(lastScan.catalogueText)[Applications]);
     doc.setObject(root);
     updateFile();
 }
@@ -341,16 +345,16 @@ void Registry::scan(const QByteArray& contents)
     const QString lastInsertText
         = lastPattern ? lastPattern->arg(lastEntry[0], lastEntry[1], lastEntry[2]) : QString();
     QByteArray text = scanned.toCatalogueText();
-    QJsonDocument catalogue = QJsonDocument::fromJson(text);
-    if (catalogue.isNull()) {
-        catalogue.setObject(QJsonObject { { Applications, scanned.toArrayOfObjects() } });
-        text = catalogue.toJson(QJsonDocument::Indented);
+    if (text.isEmpty()) {
+        text = QJsonDocument(QJsonObject { { Applications, scanned.toArrayOfObjects() } })
+                   .toJson(QJsonDocument::Indented);
     }
-    lastScan = Scan { true, contents, text, catalogue, scanned.entriesByType(), lastInsertText };
+    lastScan = Scan { true, contents, text, scanned.entriesByType(), lastInsertText };
 }
 
 void Registry::clearApplications()
 {
+    takeLastScan();
     QJsonObject root = doc.object();
     root.insert(Applications, QJsonArray());
     doc.setObject(root);
@@ -363,6 +367,7 @@ QJsonObject Registry::toVersionJson(const EditorInfo& entry) const
 
 void Registry::modifyVersion(const QString& action, const EditorInfo& entry)
 {
+    takeLastScan();
     QJsonObject root = doc.object();
     QJsonArray applications = root.value(Applications).toArray();
     const int groupIndex = indexOfGroup(applications, entry.getApplType());
@@ -462,6 +467,14 @@ QList<EditorInfo> Registry::getReleaseEditorList()
             releases.append(entry);
     }
     return releases;
+}
+
+void Registry::takeLastScan()
+{
+    if (!docIsLastScan)
+        return;
+    doc = QJsonDocument::fromJson(lastScan.catalogueText);
+    docIsLastScan = false;
 }
 
 bool Registry::modifyGroupVersions(

@@ -50,9 +50,8 @@ private:
     {
         bool done = false;
         QByteArray contents;
-        // The catalogue holding only "applications", and its text as updateFile writes it.
+        // The catalogue holding only "applications" as updateFile writes it.
         QByteArray catalogueText;
-        QJsonDocument catalogue;
         // The entries of "applications" by type, in catalogue order.
         QHash<QString, QList<EditorInfo>> entries;
         // modifyVersion's text for the last entry inserted, empty when none was.
@@ -61,6 +60,8 @@ private:
 
     // Rebuilds lastScan from the bytes of the uninstall key.
     void scan(const QByteArray& contents);
+    // Parses doc from the last scan's text if it stands for it.
+    void takeLastScan();
     // Replaces the catalogue file by the text unless it holds it already; the texts of
     // updateFile.
     bool writeFile(const QByteArray& text);
@@ -72,6 +73,8 @@ private:
     QJsonDocument doc;
     QString filePath;
     Scan lastScan;
+    // doc is the last scan's catalogue, not parsed yet.
+    bool docIsLastScan = false;
 };
 
 // Sorts in place, greatest numbers first; the order of entries with equal numbers is not kept.

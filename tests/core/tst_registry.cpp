@@ -126,6 +126,7 @@ private slots:
 
     void modifiesVersion_data();
     void modifiesVersion();
+    void modifiesScannedCatalogue();
 
     void findsVersion_data();
     void findsVersion();
@@ -836,6 +837,32 @@ void TestRegistry::modifiesVersion()
     QCOMPARE(registry.getMessage(), message);
     QVERIFY(registry.updateFile());
     QCOMPARE(catalogueFile(), catalogueOf(after));
+}
+
+void TestRegistry::modifiesScannedCatalogue()
+{
+    // The edits apply to what the last scan built, as the next save shows.
+    QVERIFY(install({ QStringLiteral("editor 1.0.0 release"),
+        QStringLiteral("editor 2.0.0 release"), QStringLiteral("launcher 0.3.7 release") }));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 2);
+    registry.modifyVersion(QStringLiteral("delete"), EditorInfo(Editor, Release, "1.0.0"));
+    QCOMPARE(registry.getMessage(),
+        QStringLiteral("deleted: applType[editor] edition[release] version[1.0.0]"));
+    QVERIFY(registry.updateFile());
+    const QJsonArray applications = catalogueFile().value(QStringLiteral("applications")).toArray();
+    QCOMPARE(applications.size(), 2);
+    const QJsonArray editors
+        = applications.at(0).toObject().value(QStringLiteral("versions")).toArray();
+    QCOMPARE(editors.size(), 1);
+    QCOMPARE(editors.at(0).toObject().value(QStringLiteral("version")).toString(),
+        QStringLiteral("2.0.0"));
+
+    // A scan rebuilds "applications" from the registry again.
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 2);
+    registry.clearApplications();
+    QVERIFY(registry.updateFile());
+    QCOMPARE(catalogueFile(), catalogueOf(QJsonArray()));
 }
 
 void TestRegistry::findsVersion_data()
