@@ -5,7 +5,6 @@
 #include <QAtomicInteger>
 #include <QFile>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
