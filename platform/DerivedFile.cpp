@@ -16,8 +16,11 @@ bool holds(const QString& path, const QByteArray& bytes)
 }
 } // namespace
 
-DerivedFile::Outcome DerivedFile::replace(const QString& path, const QByteArray& bytes)
+DerivedFile::Outcome DerivedFile::replace(const QString& givenPath, const QByteArray& bytes)
 {
+    // A link stays a link: the file it points to is replaced, as QSaveFile does.
+    const QFileInfo given(givenPath);
+    const QString path = given.isSymLink() ? given.symLinkTarget() : givenPath;
     const QFileInfo existing(path);
     // The owner's write bit, not access(): the superuser may write anything, but a file marked
     // read-only still stays as it is.

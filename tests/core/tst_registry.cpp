@@ -103,6 +103,7 @@ private slots:
     void rewritesCatalogueOnlyWhenItChanges();
     void replacedCatalogueKeepsPermissions();
     void keepsReadOnlyCatalogue();
+    void replacesLinkedCatalogueThroughLink();
     void writesCatalogueFile();
     void writesCatalogueAsJsonDocumentDoes_data();
     void writesCatalogueAsJsonDocumentDoes();
@@ -391,6 +392,19 @@ void TestRegistry::replacedCatalogueKeepsPermissions()
     // Nothing of the replacement is left beside it.
     QCOMPARE(QDir(home->makerFolder()).entryList(QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("ZarmotApplications.json") });
+}
+
+void TestRegistry::replacesLinkedCatalogueThroughLink()
+{
+    const QString target = home->path() + QStringLiteral("/elsewhere.json");
+    QVERIFY(TestFiles::write(target, "{}"));
+    QVERIFY(QFile::link(target, cataloguePath));
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+    QVERIFY(QFileInfo(cataloguePath).isSymLink());
+    QCOMPARE(catalogueTypes(), QStringList { Editor });
+    QCOMPARE(TestFiles::read(target), TestFiles::read(cataloguePath));
 }
 
 void TestRegistry::keepsReadOnlyCatalogue()
