@@ -17,8 +17,10 @@
 #include "ui/RecentUsedWidget.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -92,6 +94,7 @@ private slots:
     void cardTexts();
     void cardThumbnail_data();
     void cardThumbnail();
+    void cardsShareEachThumbnail();
     void doubleClickReopensProject();
     void missingProjectIsRemoved();
     void missingEditorWarns_data();
@@ -581,6 +584,45 @@ void TestHomePage::cardThumbnail()
                                 .scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QVERIFY(!fallback.isNull());
     QCOMPARE(shown, fallback);
+}
+
+void TestHomePage::cardsShareEachThumbnail()
+{
+    QTemporaryDir working;
+    QVERIFY(working.isValid());
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto itemOf = [this](const QString& project) {
+        return RecentUsedItem(launcher(),
+            HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+                QStringLiteral("1.2.03"), writeProject(project)));
+    };
+    // The same decoded and scaled picture, not an equal one made again.
+    const auto sameImage = [](const RecentUsedItem& a, const RecentUsedItem& b) {
+        return !a.thumbnailImage().isNull()
+            && a.thumbnailImage().cacheKey() == b.thumbnailImage().cacheKey();
+    };
+    QVERIFY(sameImage(itemOf(QStringLiteral("one.zrm")), itemOf(QStringLiteral("two.txt"))));
+
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    QVERIFY(picture.save(working.filePath(QStringLiteral("thumbnail.png"))));
+    const RecentUsedItem first = itemOf(QStringLiteral("one.zrm"));
+    QVERIFY(sameImage(first, itemOf(QStringLiteral("two.xml"))));
+    QCOMPARE(first.thumbnailImage().pixelColor(75, 50), QColor(10, 200, 30));
+
+    // Another picture in its place is read again, even within the old one's time stamp.
+    const QDateTime stamp
+        = QFileInfo(working.filePath(QStringLiteral("thumbnail.png"))).lastModified();
+    picture = QImage(100, 200, QImage::Format_RGB32);
+    picture.fill(QColor(200, 10, 30));
+    QVERIFY(picture.save(working.filePath(QStringLiteral("thumbnail.png"))));
+    QFile file(working.filePath(QStringLiteral("thumbnail.png")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(stamp, QFile::FileModificationTime));
+    file.close();
+    const RecentUsedItem changed = itemOf(QStringLiteral("one.zrm"));
+    QCOMPARE(changed.thumbnailImage().size(), QSize(75, 150));
+    QCOMPARE(changed.thumbnailImage().pixelColor(37, 75), QColor(200, 10, 30));
 }
 
 void TestHomePage::doubleClickReopensProject()
