@@ -62,16 +62,18 @@ XvfbSession::~XvfbSession()
     server.waitForFinished(ToolTimeoutMs);
 }
 
-bool XvfbSession::start()
+bool XvfbSession::start(int dotsPerInch)
 {
     server.setStandardErrorFile(QProcess::nullDevice());
     // -displayfd 1: the server takes the first free display and writes its number to standard
     // output once it accepts clients. -noreset: by default the server resets whenever its last
     // client leaves, as between two runs of a child, and refuses the next one meanwhile.
-    server.start(QStringLiteral("Xvfb"),
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-            QStringLiteral("0"), QStringLiteral("1280x1024x24") });
+    QStringList arguments { QStringLiteral("-displayfd"), QStringLiteral("1"),
+        QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24") };
+    if (dotsPerInch > 0)
+        arguments << QStringLiteral("-dpi") << QString::number(dotsPerInch);
+    server.start(QStringLiteral("Xvfb"), arguments);
     const bool told = QTest::qWaitFor(
         [this] { return server.canReadLine() || server.state() == QProcess::NotRunning; },
         TimeoutMs);

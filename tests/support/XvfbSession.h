@@ -50,8 +50,9 @@ public:
     XvfbSession();
     ~XvfbSession();
 
-    // Starts the server and waits until it has told its display number.
-    bool start();
+    // Starts the server and waits until it has told its display number. A dotsPerInch above 0
+    // gives the screen that density, as a user's desktop reports it to the toolkit.
+    bool start(int dotsPerInch = 0);
     // DISPLAY of this server and QT_QPA_PLATFORM=xcb, for a child that shows real windows here;
     // also full stacks for the leak checker of a sanitizer build.
     void addTo(QProcessEnvironment& environment) const;
