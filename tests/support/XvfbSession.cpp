@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace {
-// xdotool answers at once; this only bounds a hung display.
+// The tools answer at once; this only bounds a hung display.
 constexpr int ToolTimeoutMs = 10000;
 
 bool waitUntilEnded(const QProcess& process, int timeoutMs)
@@ -184,14 +184,30 @@ bool XvfbSession::closeWindow(quint32 window) const
     return sent;
 }
 
+QImage XvfbSession::grab(quint32 window) const
+{
+    QByteArray picture;
+    if (!runTool(QStringLiteral("import"),
+            { QStringLiteral("-window"), QString::number(window), QStringLiteral("png:-") },
+            &picture))
+        return QImage();
+    return QImage::fromData(picture, "PNG");
+}
+
 bool XvfbSession::runXdotool(const QStringList& arguments, QByteArray* output) const
+{
+    return runTool(QStringLiteral("xdotool"), arguments, output);
+}
+
+bool XvfbSession::runTool(
+    const QString& program, const QStringList& arguments, QByteArray* output) const
 {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     tool.setProcessEnvironment(environment);
     tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.start(program, arguments);
     if (!waitUntilEnded(tool, ToolTimeoutMs)) {
         tool.kill();
         tool.waitForFinished(ToolTimeoutMs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -75,9 +76,13 @@ public:
         const QString& title, const QString& key, const QProcess* owner = nullptr) const;
     // Asks the window to close, as its close button would.
     bool closeWindow(quint32 window) const;
+    // The window as the server shows it (ImageMagick's import); a null image when it failed.
+    QImage grab(quint32 window) const;
 
 private:
     bool runXdotool(const QStringList& arguments, QByteArray* output = nullptr) const;
+    bool runTool(
+        const QString& program, const QStringList& arguments, QByteArray* output = nullptr) const;
 
     QProcess server;
     QString displayName;
