@@ -202,6 +202,12 @@ QVector<FixedBox> fixedBoxes()
         false, 720, 70);
     row("InstalledEditorWidget", "Recent version %1 is available.", 13, true, 786, 40);
     row("RecentUsedWidget", "Recent used project does not exist.", 12, false, 720, 60);
+    // The cards of the launch buttons and the version rows show a name and a version of the
+    // catalogue, which have no translation.
+    for (const char* card : { "ApplLaunchWidget", "VersionDescWidget" }) {
+        row(card, "Zarmot Editor 1.3", 10, false, 120, 20);
+        row(card, "1.3.01", 18, false, 120, 30);
+    }
     return boxes;
 }
 
