@@ -1,6 +1,8 @@
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +17,7 @@
 
 #include "core/ApplInfo.h"
 #include "core/EditorInfo.h"
+#include "platform/NativeRegistry.h"
 #include "platform/PlatformSettings.h"
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
@@ -66,6 +69,8 @@ private slots:
 
     void refusesSecondInstance_data();
     void refusesSecondInstance();
+    void showsStartUpBoxesInDarkLook_data();
+    void showsStartUpBoxesInDarkLook();
     void opensNamedFileWhileMainWindowRuns();
 
     void offersNewerLauncherBeforeNamedFile_data();
@@ -169,6 +174,9 @@ QByteArray editorOnlyDocument()
 {
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
 }
+
+// What makes the program show a box before any window of its own.
+enum StartUpBoxCause { NoLauncherEntry, LockTaken, ProxyByHostName };
 
 bool setModificationTime(const QString& path, const QDateTime& time)
 {
@@ -579,6 +587,54 @@ void TestLauncherProgram::refusesSecondInstance()
     QCOMPARE(xvfb.findWindow(MainTitle), mainWindow);
     QVERIFY(xvfb.closeWindow(mainWindow));
     QCOMPARE(outcome(first), exited(0));
+}
+
+void TestLauncherProgram::showsStartUpBoxesInDarkLook_data()
+{
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("failed start-up") << int(NoLauncherEntry) << ErrorTitle;
+    QTest::newRow("second instance") << int(LockTaken) << QStringLiteral("warning");
+    QTest::newRow("proxy warning") << int(ProxyByHostName) << ErrorTitle;
+}
+
+void TestLauncherProgram::showsStartUpBoxesInDarkLook()
+{
+    QFETCH(int, cause);
+    QFETCH(QString, title);
+
+    std::unique_ptr<QLockFile> lock;
+    if (cause == NoLauncherEntry) {
+        QVERIFY(registry->clear());
+    } else if (cause == LockTaken) {
+        lock = takeLock();
+        QVERIFY(lock);
+    } else {
+        QVERIFY(TestFiles::write(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
+            "ProxyEnable=1\nProxyServer=proxy.corp.test:3128\n"));
+    }
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 box = xvfb.waitForWindow(title, child);
+    QVERIFY(box);
+    // No window of the launcher is open yet; the box still has the windows' background.
+    QCOMPARE(xvfb.visibleWindowTitles(), QStringList { title });
+    const QImage picture = xvfb.grab(box);
+    QVERIFY(!picture.isNull());
+    int background = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            background += picture.pixelColor(x, y) == QColor(41, 41, 41);
+    }
+    QVERIFY2(background > picture.width() * picture.height() / 2,
+        qPrintable(QStringLiteral("%1 of %2 pixels")
+                       .arg(background)
+                       .arg(picture.width() * picture.height())));
+    QVERIFY(xvfb.pressKey(box, QStringLiteral("Return")));
+    // After the proxy warning the launcher goes on to its main window.
+    if (cause == ProxyByHostName)
+        QVERIFY(xvfb.closeWindow(xvfb.waitForWindow(MainTitle, child)));
+    QCOMPARE(outcome(child), exited(cause == ProxyByHostName ? 0 : 1));
 }
 
 void TestLauncherProgram::opensNamedFileWhileMainWindowRuns()

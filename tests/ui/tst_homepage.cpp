@@ -24,6 +24,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMap>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStandardItemModel>
@@ -66,6 +69,58 @@ private:
     QScopedPointer<MessageBoxAnswerer> answerer;
 };
 
+// A paint device that keeps the lines of text drawn on it, top to bottom, and draws nothing
+// else. A line in several scripts comes in several items on the same baseline.
+class TextCapture : public QPaintDevice
+{
+public:
+    QStringList lines() const { return engine.lines.values(); }
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmWidthMM:
+            return 200;
+        case PdmHeight:
+        case PdmHeightMM:
+            return 250;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        default:
+            return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            lines[at.y()] += item.text();
+        }
+        Type type() const override { return User; }
+
+        QMap<qreal, QString> lines;
+    };
+
+    mutable Engine engine;
+};
+
 class TestHomePage : public QObject
 {
     Q_OBJECT
@@ -92,6 +147,8 @@ private slots:
     void gridShowsNewestHundredOfSelectedType();
     void cardTexts_data();
     void cardTexts();
+    void cardElidesLongNameInTheMiddle_data();
+    void cardElidesLongNameInTheMiddle();
     void cardThumbnail_data();
     void cardThumbnail();
     void cardsShareEachThumbnail();
@@ -545,6 +602,48 @@ void TestHomePage::cardTexts()
     const RecentUsedItem copy = QVariant::fromValue(item).value<RecentUsedItem>();
     QCOMPARE(copy.versionText(), versionText);
     QCOMPARE(copy.historyInfo().getOpenFilePath(), entry.getOpenFilePath());
+}
+
+void TestHomePage::cardElidesLongNameInTheMiddle_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short") << QStringLiteral("scene.zrm") << false;
+    QTest::newRow("long") << QStringLiteral("harbour bridge, final design review.zrm") << true;
+    QTest::newRow("long Japanese") << QStringLiteral("プロジェクト サンプル 最終版.zrm") << true;
+}
+
+void TestHomePage::cardElidesLongNameInTheMiddle()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, elided);
+    addHistory(QStringLiteral("1.2.03"), writeProject(fileName));
+    showPage();
+    QCOMPARE(card(0)->toolTip(), projectPath(fileName));
+    QStyleOptionViewItem option;
+    option.rect = grid()->visualRect(card(0)->index());
+
+    TextCapture device;
+    {
+        QPainter painter(&device);
+        grid()->itemDelegate()->paint(&painter, option, card(0)->index());
+    }
+    const QStringList lines = device.lines();
+    QCOMPARE(lines.size(), 3);
+    const QString shown = lines.first();
+    QFont font = QApplication::font();
+    font.setPointSize(11);
+    QVERIFY2(QFontMetrics(font, &device).horizontalAdvance(shown) <= 160, qPrintable(shown));
+    if (!elided) {
+        QCOMPARE(shown, fileName);
+        return;
+    }
+    // Both ends stay: the start of the name and its suffix.
+    const int ellipsis = shown.indexOf(QChar(0x2026));
+    QVERIFY2(ellipsis > 0 && ellipsis < shown.size() - 4, qPrintable(shown));
+    QVERIFY(fileName.startsWith(shown.left(ellipsis)));
+    QVERIFY(fileName.endsWith(shown.mid(ellipsis + 1)));
+    QVERIFY(shown.endsWith(QStringLiteral(".zrm")));
 }
 
 void TestHomePage::cardThumbnail_data()
