@@ -12,4 +12,7 @@ namespace TransferCheck {
 // announced (when the server closes the connection mid-body, Qt may send the request again and
 // end the reply without an error, short of that length).
 QString failure(QNetworkReply* reply);
+// The same for a reply whose body has been read off as it came, received bytes as the server
+// sent them (Qt left any decoding to the reader).
+QString failure(QNetworkReply* reply, qint64 received);
 } // namespace TransferCheck

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 LocalHttpServer::LocalHttpServer(QObject* parent)
     : QObject(parent)
 {
@@ -105,6 +107,45 @@ void LocalHttpServer::serveWithoutLength(const QString& path, const QByteArray& 
     Route route;
     route.kind = Kind::WithoutLength;
     route.body = body;
+    routes.insert(path, route);
+}
+
+void LocalHttpServer::serveStalled(
+    const QString& path, const QByteArray& body, int bytesBeforeStall)
+{
+    Route route;
+    route.kind = Kind::Stalled;
+    route.body = body;
+    route.bytesBeforeDrop = bytesBeforeStall;
+    routes.insert(path, route);
+}
+
+void LocalHttpServer::serveEncoded(const QString& path, const QByteArray& encodedBody,
+    const QByteArray& encoding, const QByteArray& contentType)
+{
+    Route route;
+    route.body = encodedBody;
+    route.contentType = contentType;
+    route.extraHeaders = "Content-Encoding: " + encoding + "\r\n";
+    routes.insert(path, route);
+}
+
+void LocalHttpServer::serveWithWrongLength(
+    const QString& path, const QByteArray& body, qint64 announcedLength)
+{
+    Route route;
+    route.kind = Kind::Dropped;
+    route.body = body;
+    route.bytesBeforeDrop = body.size();
+    route.announcedLength = announcedLength;
+    routes.insert(path, route);
+}
+
+void LocalHttpServer::serveGenerated(const QString& path, qint64 size)
+{
+    Route route;
+    route.kind = Kind::Generated;
+    route.announcedLength = size;
     routes.insert(path, route);
 }
 
@@ -209,6 +250,12 @@ void LocalHttpServer::answer(QTcpSocket* socket, const Request& request)
     case Kind::WithoutLength:
         sendAndClose(socket, route, route.body, false);
         break;
+    case Kind::Stalled:
+        socket->write(headers(route, true, false) + route.body.left(route.bytesBeforeDrop));
+        break;
+    case Kind::Generated:
+        sendGenerated(socket, request, route);
+        break;
     case Kind::NeverAnswered:
         break;
     }
@@ -273,6 +320,28 @@ void LocalHttpServer::sendAndClose(
     socket->disconnectFromHost();
 }
 
+void LocalHttpServer::sendGenerated(QTcpSocket* socket, const Request& request, const Route& route)
+{
+    socket->write(headers(route, true, request.closeAfterwards));
+    const QByteArray piece(256 * 1024, 'x');
+    const auto sent = std::make_shared<qint64>(0);
+    // Both outlive this call in the slot below, which goes with the socket.
+    const auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto topUp = [=] {
+        while (*sent < route.announcedLength && socket->bytesToWrite() < 4 * piece.size()) {
+            const qint64 size = qMin<qint64>(piece.size(), route.announcedLength - *sent);
+            socket->write(piece.constData(), size);
+            *sent += size;
+        }
+        if (*sent < route.announcedLength)
+            return;
+        disconnect(*connection);
+        finishResponse(socket, request);
+    };
+    *connection = connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
+}
+
 void LocalHttpServer::finishResponse(QTcpSocket* socket, const Request& request)
 {
     if (request.closeAfterwards) {
@@ -296,8 +365,12 @@ QByteArray LocalHttpServer::headers(const Route& route, bool withLength, bool cl
 {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(route.statusCode) + ' '
         + reasonPhrase(route.statusCode) + "\r\nContent-Type: " + route.contentType + "\r\n";
-    if (withLength)
-        text += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    if (withLength) {
+        const qint64 length
+            = route.announcedLength >= 0 ? route.announcedLength : route.body.size();
+        text += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
+    text += route.extraHeaders;
     text += closeAfterwards ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     return text + "\r\n";
 }

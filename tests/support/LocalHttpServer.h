@@ -61,6 +61,21 @@ public:
     void serveNeverAnswered(const QString& path);
     // Status 200 without Content-Length: the body ends when the server closes the connection.
     void serveWithoutLength(const QString& path, const QByteArray& body);
+
+    // Misbehaving servers.
+    // Status 200 with the full Content-Length, then the first bytesBeforeStall bytes of the
+    // body, then nothing more; the connection stays open.
+    void serveStalled(const QString& path, const QByteArray& body, int bytesBeforeStall);
+    // Status 200 with "Content-Encoding: <encoding>" and the length of the encoded body, which is
+    // sent as it is given (see CompressedBody).
+    void serveEncoded(const QString& path, const QByteArray& encodedBody,
+        const QByteArray& encoding, const QByteArray& contentType = "application/json");
+    // Status 200 announcing announcedLength bytes, then the whole body whatever its length, then
+    // the connection is closed.
+    void serveWithWrongLength(const QString& path, const QByteArray& body, qint64 announcedLength);
+    // Status 200 with a Content-Length of size bytes of "x", made up as the client takes them, so
+    // the server never holds more than a few hundred kilobytes of it.
+    void serveGenerated(const QString& path, qint64 size);
     // Forgets every path and folder.
     void clearRoutes();
 
@@ -72,7 +87,7 @@ public:
     void clearRequests();
 
 private:
-    enum class Kind { Whole, Slow, Dropped, NeverAnswered, WithoutLength };
+    enum class Kind { Whole, Slow, Dropped, NeverAnswered, WithoutLength, Stalled, Generated };
 
     struct Route
     {
@@ -83,6 +98,9 @@ private:
         int chunkSize = 0;
         int delayMs = 0;
         int bytesBeforeDrop = 0;
+        // The Content-Length sent, when it is not the body's.
+        qint64 announcedLength = -1;
+        QByteArray extraHeaders;
     };
 
     struct Request
@@ -107,6 +125,7 @@ private:
     void sendSlowly(QTcpSocket* socket, const Request& request, const Route& route);
     void sendAndClose(
         QTcpSocket* socket, const Route& route, const QByteArray& bodyPart, bool withLength);
+    void sendGenerated(QTcpSocket* socket, const Request& request, const Route& route);
     void finishResponse(QTcpSocket* socket, const Request& request);
     void forget(QTcpSocket* socket);
 
