@@ -6,7 +6,7 @@
 
 namespace TransferCheck {
 
-QString failure(QNetworkReply* reply)
+QString failure(QNetworkReply* reply, qint64 bytesTaken)
 {
     if (reply->error() != QNetworkReply::NoError)
         return reply->errorString();
@@ -23,7 +23,7 @@ QString failure(QNetworkReply* reply)
     // The length of a compressed body is not that of the bytes that Qt hands over.
     if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))
         return QString();
-    const qint64 received = reply->bytesAvailable();
+    const qint64 received = bytesTaken + reply->bytesAvailable();
     if (received >= announced.toLongLong())
         return QString();
     return QStringLiteral("Incomplete body: %1 of %2 bytes received")

@@ -11,5 +11,6 @@ namespace TransferCheck {
 // error, so the body is the server's note), and a body shorter than the length the server
 // announced (when the server closes the connection mid-body, Qt may send the request again and
 // end the reply without an error, short of that length).
-QString failure(QNetworkReply* reply);
+// bytesTaken: what the caller has already read off the reply.
+QString failure(QNetworkReply* reply, qint64 bytesTaken = 0);
 } // namespace TransferCheck
