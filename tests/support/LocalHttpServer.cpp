@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 LocalHttpServer::LocalHttpServer(QObject* parent)
     : QObject(parent)
 {
@@ -105,6 +107,16 @@ void LocalHttpServer::serveWithoutLength(const QString& path, const QByteArray& 
     Route route;
     route.kind = Kind::WithoutLength;
     route.body = body;
+    routes.insert(path, route);
+}
+
+void LocalHttpServer::serveGenerated(
+    const QString& path, qint64 size, const BodyGenerator& generate)
+{
+    Route route;
+    route.kind = Kind::Generated;
+    route.generatedSize = size;
+    route.generate = generate;
     routes.insert(path, route);
 }
 
@@ -211,6 +223,9 @@ void LocalHttpServer::answer(QTcpSocket* socket, const Request& request)
         break;
     case Kind::NeverAnswered:
         break;
+    case Kind::Generated:
+        sendGenerated(socket, request, route);
+        break;
     }
 }
 
@@ -266,6 +281,29 @@ void LocalHttpServer::sendSlowly(QTcpSocket* socket, const Request& request, con
     timer->start();
 }
 
+void LocalHttpServer::sendGenerated(QTcpSocket* socket, const Request& request, const Route& route)
+{
+    // A few pieces at a time in the socket's buffer, topped up as they go out.
+    const qint64 pieceSize = 256 * 1024;
+    const qint64 buffered = 4 * pieceSize;
+    socket->write(headers(route, true, request.closeAfterwards));
+    auto offset = std::make_shared<qint64>(0);
+    auto topUp = std::make_shared<QMetaObject::Connection>();
+    const auto fill = [=] {
+        while (*offset < route.generatedSize && socket->bytesToWrite() < buffered) {
+            const int size = int(qMin(pieceSize, route.generatedSize - *offset));
+            socket->write(route.generate(*offset, size));
+            *offset += size;
+        }
+        if (*offset < route.generatedSize)
+            return;
+        disconnect(*topUp);
+        finishResponse(socket, request);
+    };
+    *topUp = connect(socket, &QTcpSocket::bytesWritten, this, fill);
+    fill();
+}
+
 void LocalHttpServer::sendAndClose(
     QTcpSocket* socket, const Route& route, const QByteArray& bodyPart, bool withLength)
 {
@@ -296,8 +334,9 @@ QByteArray LocalHttpServer::headers(const Route& route, bool withLength, bool cl
 {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(route.statusCode) + ' '
         + reasonPhrase(route.statusCode) + "\r\nContent-Type: " + route.contentType + "\r\n";
+    const qint64 length = route.kind == Kind::Generated ? route.generatedSize : route.body.size();
     if (withLength)
-        text += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        text += "Content-Length: " + QByteArray::number(length) + "\r\n";
     text += closeAfterwards ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     return text + "\r\n";
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests. It is driven by the event loop of the thread
@@ -61,6 +63,11 @@ public:
     void serveNeverAnswered(const QString& path);
     // Status 200 without Content-Length: the body ends when the server closes the connection.
     void serveWithoutLength(const QString& path, const QByteArray& body);
+    // Makes the bytes of a generated body: size bytes from offset.
+    using BodyGenerator = std::function<QByteArray(qint64 offset, int size)>;
+    // Status 200 with Content-Length size, then the body made piece by piece as the client takes
+    // it in, so that a body of any size takes neither memory nor a file on the server's side.
+    void serveGenerated(const QString& path, qint64 size, const BodyGenerator& generate);
     // Forgets every path and folder.
     void clearRoutes();
 
@@ -72,7 +79,7 @@ public:
     void clearRequests();
 
 private:
-    enum class Kind { Whole, Slow, Dropped, NeverAnswered, WithoutLength };
+    enum class Kind { Whole, Slow, Dropped, NeverAnswered, WithoutLength, Generated };
 
     struct Route
     {
@@ -83,6 +90,8 @@ private:
         int chunkSize = 0;
         int delayMs = 0;
         int bytesBeforeDrop = 0;
+        qint64 generatedSize = 0;
+        BodyGenerator generate;
     };
 
     struct Request
@@ -105,6 +114,7 @@ private:
     Route routeFor(const QString& path) const;
     void sendWhole(QTcpSocket* socket, const Request& request, const Route& route);
     void sendSlowly(QTcpSocket* socket, const Request& request, const Route& route);
+    void sendGenerated(QTcpSocket* socket, const Request& request, const Route& route);
     void sendAndClose(
         QTcpSocket* socket, const Route& route, const QByteArray& bodyPart, bool withLength);
     void finishResponse(QTcpSocket* socket, const Request& request);
