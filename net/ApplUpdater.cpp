@@ -7,6 +7,7 @@
 #include "net/ReplyReader.h"
 #include "net/TransferCheck.h"
 #include "platform/ProcessStarter.h"
+#include "platform/Sha256.h"
 #include "platform/SignatureVerifier.h"
 
 #include <QHash>
@@ -322,6 +323,7 @@ bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
     downloadFilePath = QStringLiteral("%1/%2").arg(folder, fileName);
     downloadUrl = url;
     stage = Stage::Installer;
+    installerHash = std::make_unique<Sha256>();
     startTransfer(url);
     message = QStringLiteral("Downloading is started.\nPlease wait...");
     downloading = true;
@@ -360,7 +362,6 @@ void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
         return;
     replyReader->wait();
     const bool failed = replyReader->hasFailed();
-    const QByteArray digest = replyReader->sha256Hex();
     stopReader();
     if (failed) {
         failDownload(
@@ -370,7 +371,7 @@ void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
     }
     if (stage == Stage::Installer) {
         emit signalUpdateProgress(bytesRead, totalBytes);
-        installerDigest = digest;
+        installerDigest = installerHash->hexResult();
         // The reply that carried the installer is done with: the signature gets a request of
         // its own, which replaces the manager and its replies.
         stage = Stage::Signature;
@@ -557,6 +558,10 @@ void ApplUpdater::takeReplyData(qint64 pendingLimit)
     while (networkReply->bytesAvailable() > 0 && replyReader->pendingBytes() < pendingLimit) {
         const QByteArray piece = networkReply->read(PieceSize);
         bytesTaken += piece.size();
+        // Hashed here rather than by the writer, so that the two take turns with the disk's
+        // speed rather than adding up.
+        if (stage == Stage::Installer)
+            installerHash->addData(piece.constData(), piece.size());
         replyReader->append(piece);
     }
 }

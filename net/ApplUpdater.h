@@ -17,6 +17,7 @@ class ProcessLauncher;
 class QNetworkAccessManager;
 class QNetworkReply;
 class Registry;
+class Sha256;
 class ReplyReader;
 
 // The update engine: holds what the last accepted update document offers, answers the update
@@ -114,6 +115,8 @@ private:
     Stage stage = Stage::Installer;
     std::unique_ptr<BinaryFileWriter> installerWriter;
     std::unique_ptr<BinaryFileWriter> signatureWriter;
+    // The installer's bytes as they are handed to the writer, and their digest.
+    std::unique_ptr<Sha256> installerHash;
     QByteArray installerDigest;
     // What the engine has read off the current reply, for the check of the announced length.
     qint64 bytesTaken = 0;

@@ -52,7 +52,6 @@ void ReplyReader::run()
             failed = true;
             break;
         }
-        hash.addData(piece.constData(), piece.size());
         written += piece.size();
         {
             QMutexLocker lock(&mutex);
@@ -62,7 +61,6 @@ void ReplyReader::run()
     }
     if (!failed && !writer->closeFile())
         failed = true;
-    digest = hash.hexResult();
     // Without an announced length the whole is what came.
     emit signalWorkerComplete(written, failed || total >= 0 ? total : written);
 }

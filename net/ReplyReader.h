@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Sha256.h"
-
 #include <QByteArray>
 #include <QMutex>
 #include <QQueue>
@@ -10,9 +8,9 @@
 
 class BinaryFileWriter;
 
-// Writes the body of a reply to its file on its own thread while the transfer runs, and hashes
-// it on the way: the GUI thread only hands over the pieces that arrive, so a slow disk never
-// holds up the progress bar or Cancel. It reports after every piece written and once at the end,
+// Writes the body of a reply to its file on its own thread while the transfer runs: the GUI
+// thread only hands over the pieces that arrive, so a slow disk never holds up the progress bar
+// or Cancel. It reports after every piece written and once at the end,
 // when the input is closed and written or a write has failed. Its signals reach receivers in
 // other threads as queued calls.
 class ReplyReader : public QThread
@@ -35,7 +33,6 @@ public:
 
     // Read only after the thread has finished.
     bool hasFailed() const { return failed; }
-    QByteArray sha256Hex() const { return digest; }
 
 signals:
     void signalProgressChanged(qlonglong bytesRead, qlonglong totalBytes);
@@ -50,8 +47,6 @@ private:
 
     BinaryFileWriter* writer;
     qint64 total;
-    Sha256 hash;
-    QByteArray digest;
     qint64 written = 0;
     bool failed = false;
 

@@ -4,7 +4,6 @@
 #include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,8 +27,8 @@ class TestReplyReader : public QObject
 
 private slots:
     void init();
-    void writesAndHashesPiecesAsTheyCome_data();
-    void writesAndHashesPiecesAsTheyCome();
+    void writesPiecesAsTheyCome_data();
+    void writesPiecesAsTheyCome();
     void reportsFailedWrite();
     void stopLeavesTheRestUnwritten();
 
@@ -69,7 +68,7 @@ void TestReplyReader::finish(ReplyReader& reader)
     QCoreApplication::sendPostedEvents();
 }
 
-void TestReplyReader::writesAndHashesPiecesAsTheyCome_data()
+void TestReplyReader::writesPiecesAsTheyCome_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("pieceSize");
@@ -80,7 +79,7 @@ void TestReplyReader::writesAndHashesPiecesAsTheyCome_data()
     QTest::newRow("empty") << 0 << 1 << true;
 }
 
-void TestReplyReader::writesAndHashesPiecesAsTheyCome()
+void TestReplyReader::writesPiecesAsTheyCome()
 {
     QFETCH(int, size);
     QFETCH(int, pieceSize);
@@ -106,8 +105,6 @@ void TestReplyReader::writesAndHashesPiecesAsTheyCome()
     }
     QCOMPARE(progress, expected);
     QCOMPARE(completions, QList<Sizes> { Sizes(size, size) });
-    QCOMPARE(
-        reader.sha256Hex(), QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
     QCOMPARE(TestFiles::read(writer.temporaryPath()), body);
 }
 
