@@ -11,6 +11,7 @@
 #include "core/ProcessLauncher.h"
 #include "net/ApplUpdater.h"
 #include "platform/Sha256.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/SigningKeys.h"
 #include "tests/support/TestHome.h"
 
@@ -47,27 +48,6 @@ struct Site
 Site* site = nullptr;
 SigningKeys* keys = nullptr;
 double rssAtStart = 0;
-
-// A field of /proc/self/status in MiB ("VmHWM", "VmRSS").
-double statusMiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
-}
-
-// Sets the peak resident size back to the present one, so that each download's peak is its own.
-void resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
 
 quint16 freePort()
 {
@@ -171,14 +151,14 @@ void downloadBesideCurl(benchmark::State& state)
         QProcess::execute(QStringLiteral("sync"), {});
         const double curl = curlMs(url, curlTarget, size);
         QProcess::execute(QStringLiteral("sync"), {});
-        resetPeak();
+        ProcessMemory::resetPeak();
         QString error;
         const double engine = engineMs(url, size, error);
         if (curl < 0 || engine < 0) {
             state.SkipWithError(curl < 0 ? "curl failed" : qPrintable(error));
             break;
         }
-        peak = std::max(peak, statusMiB("VmHWM"));
+        peak = std::max(peak, ProcessMemory::statusMiB("VmHWM"));
         state.SetIterationTime(engine / 1000);
         curlTotal += curl;
         engineTotal += engine;
@@ -225,7 +205,7 @@ int main(int argc, char** argv)
         return 1;
     }
     site = &served;
-    rssAtStart = statusMiB("VmRSS");
+    rssAtStart = ProcessMemory::statusMiB("VmRSS");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     served.server.terminate();

@@ -3,6 +3,7 @@
 #include "platform/Sha256.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/SigningKeys.h"
 
 #include <QDir>
@@ -85,19 +86,6 @@ private:
     QByteArray block;
 };
 
-// A field of /proc/self/status in MiB ("VmHWM", "VmRSS").
-double statusMiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
-}
-
 QString downloads()
 {
     return QDir::homePath() + QStringLiteral("/Downloads");
@@ -143,11 +131,12 @@ void TestLargeDownload::downloadsInstallerBeyondFourGigabytes()
             totals.append(total);
     });
     QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
-    const double before = statusMiB("VmRSS");
+    ProcessMemory::resetPeak();
+    const double before = ProcessMemory::statusMiB("VmRSS");
 
     QVERIFY(updater.startDownload(server.url(QStringLiteral("/dl/") + Installer), Installer));
     QVERIFY(finished.wait(15 * 60 * 1000));
-    const double peak = statusMiB("VmHWM");
+    const double peak = ProcessMemory::statusMiB("VmHWM");
     const QString path = downloads() + QLatin1Char('/') + Installer;
     QCOMPARE(finished.first().at(0).toString(), QStringLiteral("Download success: %1").arg(path));
     QVERIFY(finished.first().at(1).toBool());
