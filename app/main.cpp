@@ -1,8 +1,10 @@
 #include "core/ApplInfo.h"
 #include "core/ProcessLauncher.h"
 #include "platform/PlatformFonts.h"
+#include "ui/HighDpiScaling.h"
 #include "ui/HomeForm.h"
 #include "ui/LauncherUpdateWidget.h"
+#include "ui/StyleSheet.h"
 
 #include <QLockFile>
 #include <QMessageBox>
@@ -10,9 +12,12 @@
 
 int main(int argc, char* argv[])
 {
+    HighDpiScaling::enable();
     QTranslator translator;
     ProcessLauncher launcher(argc, argv);
     PlatformFonts::substituteWindowsFamilies();
+    // Start-up shows its boxes (the proxy warning, the command-line failures) without a window.
+    StyleSheet::applyDarkToApplication();
     if (!launcher.initialize(&translator)) {
         QMessageBox::critical(nullptr, QStringLiteral("Error"),
             QStringLiteral("Failed in initialize."), QMessageBox::Ok);

@@ -158,7 +158,7 @@ void downloadBesideCurl(benchmark::State& state)
             state.SkipWithError(curl < 0 ? "curl failed" : qPrintable(error));
             break;
         }
-        peak = std::max(peak, ProcessMemory::statusMiB("VmHWM"));
+        peak = std::max(peak, ProcessMemory::peakKiB() / 1024.0);
         state.SetIterationTime(engine / 1000);
         curlTotal += curl;
         engineTotal += engine;
@@ -205,7 +205,7 @@ int main(int argc, char** argv)
         return 1;
     }
     site = &served;
-    rssAtStart = ProcessMemory::statusMiB("VmRSS");
+    rssAtStart = ProcessMemory::currentKiB() / 1024.0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     served.server.terminate();

@@ -21,12 +21,21 @@ public:
         const QString folder = dir.path()
             + QStringLiteral("/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion");
         QDir().mkpath(folder);
-        QFile file(folder + QStringLiteral("/Uninstall.ini"));
+        QFile file(iniPath());
         file.open(QIODevice::WriteOnly);
         for (int i = 0; i < count; ++i) {
             const QString version = QStringLiteral("1.%1.%2").arg(i / 100).arg(i % 100);
-            file.write(i < ours ? editorEntry(version) : otherEntry(i));
+            entries += i < ours ? editorEntry(version) : otherEntry(i);
         }
+        file.write(entries);
+    }
+
+    // Rewrites the key with a comment line of its own at the end: other bytes, the same entries.
+    void touch(int serial) const
+    {
+        QFile file(iniPath());
+        file.open(QIODevice::WriteOnly);
+        file.write(entries + "; " + QByteArray::number(serial) + '\n');
     }
 
     QString cataloguePath() const
@@ -35,6 +44,13 @@ public:
     }
 
 private:
+    QString iniPath() const
+    {
+        return dir.path()
+            + QStringLiteral(
+                "/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall.ini");
+    }
+
     static QByteArray editorEntry(const QString& version)
     {
         const QString folder = QStringLiteral("/opt/pelmar/zarmot-editor-") + version;
@@ -63,14 +79,24 @@ private:
     }
 
     QTemporaryDir dir;
+    QByteArray entries;
 };
 
-// One query: the scan of the uninstall key, the rebuild of the catalogue and its rewrite.
-void runQueries(benchmark::State& state, int count, int ours)
+// One query: the reading of the uninstall key, its scan and the rebuild of the catalogue unless
+// the key holds the bytes of the last scan, and the rewrite of the catalogue file unless it holds
+// the same text. With `changedKey`, the key's bytes change before each query (outside the timing)
+// while its entries stay, so every query scans and none rewrites.
+void runQueries(benchmark::State& state, int count, int ours, bool changedKey = false)
 {
     const RegistrySetup setup(count, ours);
     Registry registry(setup.cataloguePath());
+    int serial = 0;
     for (auto _ : state) {
+        if (changedKey) {
+            state.PauseTiming();
+            setup.touch(++serial);
+            state.ResumeTiming();
+        }
         const QList<EditorInfo> list = registry.getInstalledVersionList(QStringLiteral("editor"));
         if (list.size() != ours)
             state.SkipWithError("the catalogue misses entries");
@@ -92,9 +118,17 @@ void scanAndRewriteAllOurs(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     runQueries(state, count, count);
 }
+
+// As scanAndRewriteAllOurs, the key's bytes changing before every query.
+void rescanChangedKey(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    runQueries(state, count, count, true);
+}
 } // namespace
 
 BENCHMARK(scanAndRewrite)->Arg(10)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(scanAndRewriteAllOurs)->Arg(10)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rescanChangedKey)->Arg(10)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,16 +1,14 @@
+#include "bench/BenchFixture.h"
 #include "core/ApplInfo.h"
 #include "core/EditorLaunch.h"
-#include "core/HistoryInfo.h"
 #include "core/ProcessLauncher.h"
 #include "tests/support/LocalHttpServer.h"
-#include "tests/support/RegistryFixture.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonArray>
 #include <QProcess>
 #include <QTranslator>
 
@@ -47,47 +45,6 @@ int runStartUp(char* program)
         static_cast<long long>(stages));
     std::fflush(stdout);
     return started ? 0 : 1;
-}
-
-// The uninstall key with `count` installed versions: the launcher and count - 1 editor releases.
-bool installVersions(const TestHome& home, int count)
-{
-    QByteArray text = RegistryFixture::iniText(RegistryFixture::launcher(QStringLiteral("0.3.7")));
-    for (int i = 1; i < count; ++i) {
-        const QString version
-            = QStringLiteral("1.%1.%2").arg(i / 100).arg(i % 100, 2, 10, QLatin1Char('0'));
-        text += RegistryFixture::iniText(RegistryFixture::editor(version));
-    }
-    return RegistryFixture(home).writeRaw(text);
-}
-
-// A complete state file, so that start-up reads it without repair, with the recent projects.
-bool writeStateFile(const TestHome& home, int recentProjects)
-{
-    ApplInfo info(home.stateFile(), false);
-    info.buildDocument();
-    QJsonArray histories;
-    for (int serialNo = 1; serialNo <= recentProjects; ++serialNo) {
-        HistoryInfo entry(QStringLiteral("editor"), QStringLiteral("release"),
-            QStringLiteral("1.0.05"),
-            QStringLiteral("/home/user/Projects/Plant %1/model.zrm").arg(serialNo));
-        entry.setSerialNo(serialNo);
-        entry.setTimestamp(QStringLiteral("2024/01/02 03:04:05"));
-        histories.append(entry.toJson());
-    }
-    info.setJsonArray(QStringLiteral("histories"), histories);
-    return info.updateFile();
-}
-
-QByteArray updateDocument()
-{
-    QStringList updates { QStringLiteral("launcher 0.3.7") };
-    for (int minor = 0; minor < 10; ++minor) {
-        updates << QStringLiteral("editor 1.%1.10").arg(minor)
-                << QStringLiteral("editor 1.%1.00").arg(minor);
-    }
-    return UpdateDocumentMaker::document(
-        updates, { QStringLiteral("newsweb 1.2"), QStringLiteral("howtoweb 1.0") });
 }
 
 // The benchmark process's private home, which its start-up children share.
@@ -129,7 +86,8 @@ void startUp(benchmark::State& state)
 {
     const int installed = static_cast<int>(state.range(0));
     const int recentProjects = static_cast<int>(state.range(1));
-    if (!installVersions(*benchHome, installed) || !writeStateFile(*benchHome, recentProjects)) {
+    if (!BenchFixture::installVersions(*benchHome, installed)
+        || !BenchFixture::writeStateFile(*benchHome, recentProjects)) {
         state.SkipWithError("the fixture could not be written");
         return;
     }
@@ -157,7 +115,7 @@ void startUp(benchmark::State& state)
 void getInstalledEditorList(benchmark::State& state)
 {
     const int installed = static_cast<int>(state.range(0));
-    if (!installVersions(*benchHome, installed)) {
+    if (!BenchFixture::installVersions(*benchHome, installed)) {
         state.SkipWithError("the fixture could not be written");
         return;
     }
@@ -196,7 +154,8 @@ int main(int argc, char** argv)
     const TestHome privateHome;
     benchHome = &privateHome;
     QDir().mkpath(privateHome.launcherFolder());
-    if (!installVersions(privateHome, 2) || !writeStateFile(privateHome, 10000))
+    if (!BenchFixture::installVersions(privateHome, 2)
+        || !BenchFixture::writeStateFile(privateHome, 10000))
         return 1;
 
     // The process's own application object, started once, answers the queries; the server
@@ -206,7 +165,7 @@ int main(int argc, char** argv)
     LocalHttpServer server;
     if (!server.start())
         return 1;
-    UpdateDocumentMaker::serve(server, updateDocument());
+    UpdateDocumentMaker::serve(server, BenchFixture::updateDocument());
     QTranslator translator;
     if (!launcher.initialize(&translator))
         return 1;

@@ -3,7 +3,8 @@
 #include "core/TextFileWriter.h"
 
 // The launcher log: one time-stamped line per message, appended; a line that cannot be written
-// is lost silently.
+// is lost silently. Control characters and line separators in a message are written escaped
+// ("\n", "\u001b"), so a message is always one line.
 class LogWriter : public TextFileWriter
 {
 public:

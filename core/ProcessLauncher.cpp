@@ -186,28 +186,50 @@ bool ProcessLauncher::readOfflineFileInfo()
 bool ProcessLauncher::prepareApplUpdater()
 {
     const QString url = applInfo->getUrl(UpdateInfoKey, QString());
-    QString text;
-    if (httpAccessUtility.httpGet(url)) {
+    const bool fetched = httpAccessUtility.httpGet(url);
+    if (fetched) {
         writeLog(QStringLiteral(
             "ProcessLauncher::prepareApplUpdater: ApplUpdateInfo is completely loaded "
             "from server: [%1]")
                      .arg(url));
-        text = httpAccessUtility.getContents();
-        OfflineFile::saveOfflineFile(this, url, text);
     } else {
         writeLog(QStringLiteral(
             "ProcessLauncher::prepareApplUpdater: Failed to load ApplUpdateInfo from "
             "server: [%1]")
                      .arg(url));
-        text = OfflineFile::restoreOfflineFile(this, url);
+        writeLog(QStringLiteral("ProcessLauncher::prepareApplUpdater: %1")
+                     .arg(httpAccessUtility.getErrorMessage()));
     }
     if (!applUpdater)
         applUpdater = new ApplUpdater(this);
-    if (!applUpdater->setApplUpdateInfo(text)) {
-        writeLog(QStringLiteral("ProcessLauncher::prepareApplUpdater: %1")
-                     .arg(applUpdater->errorMessage));
-        return false;
+    if (fetched) {
+        const QString text = httpAccessUtility.getContents();
+        // Only a document that the engine takes may replace the copy that later starts fall
+        // back on; a refused one counts as no answer from the server.
+        if (handUpdateInfo(text)) {
+            OfflineFile::saveOfflineFile(this, url, text);
+            return updateInfoAccepted();
+        }
+        writeLog(QStringLiteral(
+            "ProcessLauncher::prepareApplUpdater: Refused ApplUpdateInfo from server: [%1]")
+                     .arg(url));
     }
+    if (!handUpdateInfo(OfflineFile::restoreOfflineFile(this, url)))
+        return false;
+    return updateInfoAccepted();
+}
+
+bool ProcessLauncher::handUpdateInfo(const QString& text)
+{
+    if (applUpdater->setApplUpdateInfo(text))
+        return true;
+    writeLog(
+        QStringLiteral("ProcessLauncher::prepareApplUpdater: %1").arg(applUpdater->errorMessage));
+    return false;
+}
+
+bool ProcessLauncher::updateInfoAccepted()
+{
     applUpdater->setRegistry(registry);
     writeLog(QStringLiteral("ProcessLauncher::prepareApplUpdater: %1").arg(applUpdater->message));
     return true;

@@ -60,6 +60,8 @@ public:
     ScreenInfo* getScreenInfo() const { return screenInfo; }
     OfflineFileManager* getOfflineFileManager() const { return offlineFileManager; }
     NetworkAccessHelper& getNetworkAccessHelper() { return networkAccessHelper; }
+    // For tests that shorten the fetch's time limits.
+    HTTPAccessUtility& getHTTPAccessUtility() { return httpAccessUtility; }
     QTimer& getTimer() { return timer; }
     DateTimeNotifier& getRefreshNotifier() { return refreshNotifier; }
     int getExitCode() const { return exitCode; }
@@ -70,6 +72,9 @@ private:
     bool scanArguments();
     void installTranslation(QTranslator* translator);
     void checkProxySettings();
+    // Hands a document text to the update engine; false, logged, when the engine refuses it.
+    bool handUpdateInfo(const QString& text);
+    bool updateInfoAccepted();
     // Logs the state file's status text after a saved edit, its error text after a failed one.
     bool saveEdit(const QString& prefix);
 

@@ -1,15 +1,19 @@
 #include "Registry.h"
 
 #include "core/JsonFileReader.h"
-#include "core/TextFileWriter.h"
+#include "platform/DerivedFile.h"
 #include "platform/NativeRegistry.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QPair>
 #include <QSettings>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -54,8 +58,9 @@ QStringList productSubkeys(const QSettings& settings)
 
 EditorInfo readEntry(const QSettings& settings, const QString& subkey)
 {
+    const QString prefix = subkey + QLatin1Char('/');
     const auto value = [&](const char* name) {
-        return NativeRegistry::readText(settings, subkey + QLatin1Char('/') + QLatin1String(name));
+        return NativeRegistry::readText(settings, prefix + QLatin1String(name));
     };
     return EditorInfo(value("AppType"), value("AppName"), value("AppEdition"), value("AppVersion"),
         value("EditorPath"), value("UninstallString"));
@@ -70,28 +75,179 @@ int indexOfGroup(const QJsonArray& applications, const QString& applType)
     return -1;
 }
 
-int indexOfVersion(const QJsonArray& versions, const EditorInfo& entry)
-{
-    for (int i = 0; i < versions.size(); ++i) {
-        const QJsonObject element = versions.at(i).toObject();
-        if (element.value(VersionKey).toString() == entry.getVersion()
-            && element.value(EditionKey).toString() == entry.getEdition())
-            return i;
-    }
-    return -1;
-}
-
 QString entryText(const QString& pattern, const EditorInfo& entry)
 {
     return pattern.arg(entry.getApplType(), entry.getEdition(), entry.getVersion());
 }
 
-EditorInfo fromVersionJson(const QString& applType, const QJsonObject& element)
+// The six keys of a "versions" element and the entry's texts for them, through its virtual
+// getters; the keys in the order in which a JSON object keeps and writes them.
+std::array<QPair<QString, QString>, 6> versionFields(const EditorInfo& entry)
 {
-    return EditorInfo(applType, element.value(ApplNameKey).toString(),
-        element.value(EditionKey).toString(), element.value(VersionKey).toString(),
-        element.value(PathKey).toString(), element.value(UninstallerPathKey).toString());
+    return { {
+        { ApplTypeKey, entry.getApplType() },
+        { ApplNameKey, entry.getApplName() },
+        { EditionKey, entry.getEdition() },
+        { PathKey, entry.getPath() },
+        { UninstallerPathKey, entry.getUninstallerPath() },
+        { VersionKey, entry.getVersion() },
+    } };
 }
+
+QJsonObject versionObject(const EditorInfo& entry)
+{
+    QJsonObject element;
+    for (const auto& field : versionFields(entry))
+        element.insert(field.first, field.second);
+    return element;
+}
+
+// appendJsonString of a text that holds characters to escape or beyond ASCII.
+bool appendEscapedJsonString(QByteArray& json, const QString& text)
+{
+    if (!text.isValidUtf16())
+        return false;
+    static const QHash<char, const char*> shortEscapes { { '"', "\\\"" }, { '\\', "\\\\" },
+        { '\b', "\\b" }, { '\f', "\\f" }, { '\n', "\\n" }, { '\r', "\\r" }, { '\t', "\\t" } };
+    json += '"';
+    for (const char c : text.toUtf8()) {
+        if (shortEscapes.contains(c))
+            json += shortEscapes.value(c);
+        else if (static_cast<unsigned char>(c) < 0x20)
+            json += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
+        else
+            json += c;
+    }
+    json += '"';
+    return true;
+}
+
+// Appends the text as QJsonDocument::toJson writes a string, quotes included; false for a text
+// that is not valid UTF-16, which toJson writes in a form of its own.
+bool appendJsonString(QByteArray& json, const QString& text)
+{
+    const auto needsEscape = [](ushort c) { return c == '"' || c == '\\' || c < 0x20; };
+    // Registry texts are nearly always plain ASCII, copied as they are.
+    const int start = json.size();
+    json.resize(start + text.size() + 2);
+    char* out = json.data() + start;
+    *out++ = '"';
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || needsEscape(c.unicode())) {
+            json.truncate(start);
+            return appendEscapedJsonString(json, text);
+        }
+        *out++ = static_cast<char>(c.unicode());
+    }
+    *out = '"';
+    return true;
+}
+
+// The entries of "applications" as a scan rebuilds it, one insert at a time: the groups in the
+// order in which their types first appear, the entries of each in the order of their first
+// insert, a later entry of the same edition and version replacing the earlier one where it
+// stands. The indexes keep each insert from searching what is already there.
+class ScannedApplications
+{
+public:
+    // False when the entry replaced one of the same type, edition and version.
+    bool insert(const EditorInfo& entry)
+    {
+        Group& group = groupOf(entry.getApplType());
+        const QPair<QString, QString> key(entry.getEdition(), entry.getVersion());
+        const auto found = group.indexes.constFind(key);
+        if (found != group.indexes.constEnd()) {
+            group.entries[*found] = entry;
+            return false;
+        }
+        group.indexes.insert(key, group.entries.size());
+        group.entries.append(entry);
+        return true;
+    }
+
+    // The catalogue holding only "applications", as QJsonDocument::toJson indents it. Qt's
+    // QJsonValue makes a container of its own for every string, which costs several times what
+    // writing the text and parsing it back takes; so the text is written here, and a document is
+    // parsed from it only where one is needed. Empty when a text is not valid UTF-16.
+    QByteArray toCatalogueText() const
+    {
+        QByteArray json = "{\n    \"applications\": [\n";
+        for (const Group& group : groups) {
+            json += "        {\n            \"appl_type\": ";
+            if (!appendJsonString(json, group.applType))
+                return QByteArray();
+            json += ",\n            \"versions\": [\n";
+            for (const EditorInfo& entry : group.entries) {
+                if (!appendVersionText(json, entry))
+                    return QByteArray();
+                json += &entry == &group.entries.last() ? "\n" : ",\n";
+            }
+            json += &group == &groups.last() ? "            ]\n        }\n"
+                                             : "            ]\n        },\n";
+        }
+        json += "    ]\n}\n";
+        return json;
+    }
+
+    QJsonArray toArrayOfObjects() const
+    {
+        QJsonArray applications;
+        for (const Group& group : groups) {
+            QJsonArray versions;
+            for (const EditorInfo& entry : group.entries)
+                versions.append(versionObject(entry));
+            applications.append(
+                QJsonObject { { ApplTypeKey, group.applType }, { VersionsKey, versions } });
+        }
+        return applications;
+    }
+
+    QHash<QString, QList<EditorInfo>> entriesByType() const
+    {
+        QHash<QString, QList<EditorInfo>> entries;
+        for (const Group& group : groups)
+            entries.insert(group.applType, group.entries);
+        return entries;
+    }
+
+private:
+    static bool appendVersionText(QByteArray& json, const EditorInfo& entry)
+    {
+        const char* separator = "                {\n";
+        for (const auto& field : versionFields(entry)) {
+            json += separator;
+            separator = ",\n";
+            json += "                    ";
+            if (!appendJsonString(json, field.first))
+                return false;
+            json += ": ";
+            if (!appendJsonString(json, field.second))
+                return false;
+        }
+        json += "\n                }";
+        return true;
+    }
+
+    struct Group
+    {
+        QString applType;
+        QList<EditorInfo> entries;
+        QHash<QPair<QString, QString>, int> indexes;
+    };
+
+    Group& groupOf(const QString& applType)
+    {
+        const auto found = groupIndexes.constFind(applType);
+        if (found != groupIndexes.constEnd())
+            return groups[*found];
+        groupIndexes.insert(applType, groups.size());
+        groups.append(Group { applType, {}, {} });
+        return groups.last();
+    }
+
+    QVector<Group> groups;
+    QHash<QString, int> groupIndexes;
+};
 } // namespace
 
 Registry::Registry(const QString& filePath, QObject* parent)
@@ -112,36 +268,93 @@ bool Registry::readFile()
     }
     message = QStringLiteral("Registry is read: %1").arg(filePath);
     doc = reader.document;
+    docIsLastScan = false;
     return true;
 }
 
 bool Registry::updateFile()
 {
-    TextFileWriter writer(filePath);
-    if (!writer.updateFile(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)))) {
-        errorMessage
-            = QStringLiteral("Failed to update registry: %1").arg(writer.getErrorMessage());
+    if (docIsLastScan)
+        return writeFile(lastScan.catalogueText);
+    return writeFile(doc.toJson(QJsonDocument::Indented));
+}
+
+bool Registry::writeFile(const QByteArray& text)
+{
+    const DerivedFile::Outcome outcome = DerivedFile::replace(filePath, text);
+    if (outcome != DerivedFile::Outcome::Unchanged && outcome != DerivedFile::Outcome::Replaced) {
+        errorMessage = QStringLiteral("Failed to update registry: %1").arg(writeFailure(outcome));
         return false;
     }
     message = QStringLiteral("Registry is updated: %1").arg(filePath);
     return true;
 }
 
+QString Registry::writeFailure(DerivedFile::Outcome outcome) const
+{
+    switch (outcome) {
+    case DerivedFile::Outcome::OpenFailed:
+        return QStringLiteral("Failed to open new file: %1").arg(filePath);
+    case DerivedFile::Outcome::WriteFailed:
+        return QStringLiteral("Failed to write file: %1").arg(filePath);
+    default:
+        // A read-only file is refused without a text, as the text writer does.
+        return QString();
+    }
+}
+
 void Registry::readWindowsRegistry()
 {
-    const std::unique_ptr<QSettings> settings = NativeRegistry::open(NativeRegistry::UninstallKey);
+    // The scan is a function of the key's bytes alone: bytes that were scanned before give
+    // what that scan gave without parsing them again.
+    const QByteArray contents = NativeRegistry::contentsOf(NativeRegistry::UninstallKey);
+    if (!lastScan.done || lastScan.contents != contents)
+        scan(contents);
+    if (!lastScan.lastInsertText.isEmpty())
+        message = lastScan.lastInsertText;
+    QJsonObject root = docIsLastScan ? QJsonObject() : doc.object();
+    root.remove(Applications);
+    if (root.isEmpty()) {
+        // Nothing else to carry along: the scan's own text is the catalogue, and doc is parsed
+        // from it only when it is needed.
+        docIsLastScan = true;
+        updateFile();
+        return;
+    }
+    root.insert(Applications, QJsonDocument::fromJson(lastScan.catalogueText)[Applications]);
+    doc.setObject(root);
+    updateFile();
+}
+
+void Registry::scan(const QByteArray& contents)
+{
+    const std::unique_ptr<const QSettings> settings = NativeRegistry::settingsOf(
+        contents, NativeRegistry::filePath(NativeRegistry::UninstallKey));
     const QStringList subkeys = productSubkeys(*settings);
-    clearApplications();
+    ScannedApplications scanned;
+    // modifyVersion's text is made for the last insert only, the one that stays.
+    const QString* lastPattern = nullptr;
+    std::array<QString, 3> lastEntry;
     for (const QString& subkey : subkeys) {
         const EditorInfo entry = readEntry(*settings, subkey);
-        if (entry.isValid())
-            modifyVersion(Insert, entry);
+        if (!entry.isValid())
+            continue;
+        lastPattern = scanned.insert(entry) ? &AddedText : &UpdatedText;
+        lastEntry = { entry.getApplType(), entry.getEdition(), entry.getVersion() };
     }
-    updateFile();
+    const QString lastInsertText
+        = lastPattern ? lastPattern->arg(lastEntry[0], lastEntry[1], lastEntry[2]) : QString();
+    QByteArray text = scanned.toCatalogueText();
+    if (text.isEmpty()) {
+        text = QJsonDocument(QJsonObject { { Applications, scanned.toArrayOfObjects() } })
+                   .toJson(QJsonDocument::Indented);
+    }
+    lastScan = Scan { true, contents, text, scanned.entriesByType(), lastInsertText };
 }
 
 void Registry::clearApplications()
 {
+    takeLastScan();
     QJsonObject root = doc.object();
     root.insert(Applications, QJsonArray());
     doc.setObject(root);
@@ -149,18 +362,12 @@ void Registry::clearApplications()
 
 QJsonObject Registry::toVersionJson(const EditorInfo& entry) const
 {
-    return QJsonObject {
-        { ApplTypeKey, entry.getApplType() },
-        { ApplNameKey, entry.getApplName() },
-        { EditionKey, entry.getEdition() },
-        { VersionKey, entry.getVersion() },
-        { PathKey, entry.getPath() },
-        { UninstallerPathKey, entry.getUninstallerPath() },
-    };
+    return versionObject(entry);
 }
 
 void Registry::modifyVersion(const QString& action, const EditorInfo& entry)
 {
+    takeLastScan();
     QJsonObject root = doc.object();
     QJsonArray applications = root.value(Applications).toArray();
     const int groupIndex = indexOfGroup(applications, entry.getApplType());
@@ -188,17 +395,8 @@ void Registry::modifyVersion(const QString& action, const EditorInfo& entry)
 QList<EditorInfo> Registry::getInstalledVersionList(const QString& applType)
 {
     readWindowsRegistry();
-    QList<EditorInfo> list;
-    const QJsonArray applications = doc.object().value(Applications).toArray();
-    for (const QJsonValue& groupValue : applications) {
-        const QJsonObject group = groupValue.toObject();
-        if (group.value(ApplTypeKey).toString() != applType)
-            continue;
-        const QJsonArray versions = group.value(VersionsKey).toArray();
-        for (const QJsonValue& element : versions)
-            list.append(fromVersionJson(applType, element.toObject()));
-    }
-    return list;
+    // The entries that "applications" was just rebuilt from, as reading them back from it gives.
+    return lastScan.entries.value(applType);
 }
 
 EditorInfo Registry::findVersion(const ApplVersion& wanted)
@@ -271,10 +469,24 @@ QList<EditorInfo> Registry::getReleaseEditorList()
     return releases;
 }
 
+void Registry::takeLastScan()
+{
+    if (!docIsLastScan)
+        return;
+    doc = QJsonDocument::fromJson(lastScan.catalogueText);
+    docIsLastScan = false;
+}
+
 bool Registry::modifyGroupVersions(
     QJsonArray& versions, const QString& action, const EditorInfo& entry)
 {
-    const int index = indexOfVersion(versions, entry);
+    const auto sameEntry = [&entry](const QJsonValue& value) {
+        const QJsonObject element = value.toObject();
+        return element.value(VersionKey).toString() == entry.getVersion()
+            && element.value(EditionKey).toString() == entry.getEdition();
+    };
+    const auto found = std::find_if(versions.constBegin(), versions.constEnd(), sameEntry);
+    const int index = found == versions.constEnd() ? -1 : int(found - versions.constBegin());
     if (index < 0) {
         if (action != Insert) {
             message = entryText(AbsentText, entry);

@@ -2,7 +2,10 @@
 
 #include "core/BaseObject.h"
 #include "core/EditorInfo.h"
+#include "platform/DerivedFile.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,11 +45,36 @@ public:
     QList<EditorInfo> getReleaseEditorList();
 
 private:
+    // What the last scan of the uninstall key read and built from it.
+    struct Scan
+    {
+        bool done = false;
+        QByteArray contents;
+        // The catalogue holding only "applications" as updateFile writes it.
+        QByteArray catalogueText;
+        // The entries of "applications" by type, in catalogue order.
+        QHash<QString, QList<EditorInfo>> entries;
+        // modifyVersion's text for the last entry inserted, empty when none was.
+        QString lastInsertText;
+    };
+
+    // Rebuilds lastScan from the bytes of the uninstall key.
+    void scan(const QByteArray& contents);
+    // Parses doc from the last scan's text if it stands for it.
+    void takeLastScan();
+    // Replaces the catalogue file by the text unless it holds it already; the texts of
+    // updateFile.
+    bool writeFile(const QByteArray& text);
+    // The text writer's failure text for a failed outcome.
+    QString writeFailure(DerivedFile::Outcome outcome) const;
     // Edits the versions of the entry's group; false when they stay as they were.
     bool modifyGroupVersions(QJsonArray& versions, const QString& action, const EditorInfo& entry);
 
     QJsonDocument doc;
     QString filePath;
+    Scan lastScan;
+    // doc is the last scan's catalogue, not parsed yet.
+    bool docIsLastScan = false;
 };
 
 // Sorts in place, greatest numbers first; the order of entries with equal numbers is not kept.

@@ -338,7 +338,10 @@ void ApplUpdater::setStallTimeout(int msecs)
 bool ApplUpdater::replyFinished(QNetworkReply* reply)
 {
     stallTimer.stop();
-    const QString failure = TransferCheck::failure(reply, bytesTaken);
+    // Qt inflates a compressed body itself, so only an uncompressed one has a length to match.
+    const QString failure = reply->hasRawHeader("Content-Encoding")
+        ? TransferCheck::failure(reply)
+        : TransferCheck::failure(reply, bytesTaken + reply->bytesAvailable());
     if (!failure.isEmpty()) {
         failDownload(stage == Stage::Installer
                 ? QStringLiteral("HTTP access failed: %1").arg(failure)

@@ -1,13 +1,20 @@
 #include "HTTPAccessUtility.h"
 
+#include "net/BodyDecoder.h"
 #include "net/TransferCheck.h"
 
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
+
+namespace {
+// What Qt holds of the body before it is read off; the transfer waits for the reader beyond it.
+constexpr qint64 ReadBufferSize = 64 * 1024;
+} // namespace
 
 HTTPAccessUtility::HTTPAccessUtility(QObject* parent)
     : QObject(parent)
@@ -19,7 +26,42 @@ bool HTTPAccessUtility::httpGet(const QString& url)
 {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setTransferTimeout(transferTimeout);
+    // Qt would inflate a compressed body itself, a whole received piece at a time however far it
+    // inflates. Announcing the very encodings that Qt announces leaves the body as sent, to be
+    // inflated here within the limit.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     const std::unique_ptr<QNetworkReply> reply(networkAccessManager.get(request));
+    reply->setReadBufferSize(ReadBufferSize);
+
+    BodyDecoder body(MaximumBodySize);
+    bool encodingKnown = false;
+    QString refusal;
+    const auto refuse = [&](const QString& text) {
+        if (refusal.isEmpty())
+            refusal = text;
+        reply->abort();
+    };
+    const auto readBody = [&] {
+        if (!reply->isOpen())
+            return;
+        if (!encodingKnown) {
+            encodingKnown = true;
+            if (!body.setEncoding(reply->rawHeader("Content-Encoding")))
+                return refuse(body.getErrorMessage());
+        }
+        if (!body.append(reply->readAll()))
+            refuse(body.getErrorMessage());
+    };
+    connect(reply.get(), &QIODevice::readyRead, this, readBody);
+    // The transfer time-out restarts with every byte, so a server that drips keeps it waiting.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    connect(&deadline, &QTimer::timeout, this, [&] {
+        refuse(QStringLiteral("Transfer not finished within %1 s")
+                   .arg(QString::number(transferDeadline / 1000.0)));
+    });
+    deadline.start(transferDeadline);
 
     // Another fetch may start and end inside this wait, so only this reply's own end counts;
     // the loop may also end early when the application quits.
@@ -29,19 +71,35 @@ bool HTTPAccessUtility::httpGet(const QString& url)
         loop.exec();
     if (!reply->isFinished())
         reply->abort();
+    deadline.stop();
+    if (refusal.isEmpty())
+        readBody();
 
     statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A redirection's note or a body cut short would be taken, and stored, as the document.
-    const QString failure = TransferCheck::failure(reply.get());
+    const QString failure = refusal.isEmpty() ? failureOf(reply.get(), body) : refusal;
     if (!failure.isEmpty()) {
         errorMessage = QStringLiteral("HTTP access failed: %1").arg(failure);
         return false;
     }
-    contents = QString::fromUtf8(reply->readAll());
+    contents = QString::fromUtf8(body.getBody());
     return true;
+}
+
+QString HTTPAccessUtility::failureOf(QNetworkReply* reply, BodyDecoder& body)
+{
+    // A redirection's note or a body cut short would be taken, and stored, as the document.
+    const QString failure = TransferCheck::failure(reply, body.getReceivedSize());
+    if (!failure.isEmpty() || body.finish())
+        return failure;
+    return body.getErrorMessage();
 }
 
 void HTTPAccessUtility::setTransferTimeout(int milliseconds)
 {
     transferTimeout = milliseconds;
+}
+
+void HTTPAccessUtility::setTransferDeadline(int milliseconds)
+{
+    transferDeadline = milliseconds;
 }

@@ -107,11 +107,16 @@ ProxyHelper::ProxyStatus ProxyHelper::manualProxyStatus(
     const QString& text, QString& host, QString& port)
 {
     QString textHost, textPort;
-    if (!splitHostPort(text, textHost, textPort) || !isValidPort(textPort))
+    if (!splitHostPort(text, textHost, textPort))
+        return ProxyNone;
+    // A host name is never adopted, so its port does not matter: the user must still hear that
+    // the proxy is ignored. Only an address that would be adopted needs a port it can use.
+    const bool address = isIpAddress(textHost);
+    if (address && !isValidPort(textPort))
         return ProxyNone;
     host = textHost;
     port = textPort;
-    return isIpAddress(host) ? ProxyIpAddress : ProxyHostName;
+    return address ? ProxyIpAddress : ProxyHostName;
 }
 
 bool ProxyHelper::isValidPort(const QString& port)

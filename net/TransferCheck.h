@@ -11,6 +11,8 @@ namespace TransferCheck {
 // error, so the body is the server's note), and a body shorter than the length the server
 // announced (when the server closes the connection mid-body, Qt may send the request again and
 // end the reply without an error, short of that length).
-// bytesTaken: what the caller has already read off the reply.
-QString failure(QNetworkReply* reply, qint64 bytesTaken = 0);
+QString failure(QNetworkReply* reply);
+// The same for a reply whose body has been read off as it came, received bytes as the server
+// sent them (Qt left any decoding to the reader).
+QString failure(QNetworkReply* reply, qint64 received);
 } // namespace TransferCheck

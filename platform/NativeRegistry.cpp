@@ -3,37 +3,65 @@
 #include "platform/PlatformSettings.h"
 
 #include <QAtomicInteger>
-#include <QDir>
 #include <QFile>
-#include <QStringList>
-#include <QTemporaryDir>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-// The folder of the private copy that one settings object reads; a child of that object, so
-// the copy is removed only after the object is gone.
-class SnapshotFolder : public QObject
+// An anonymous in-memory file holding one reading of a key's file. It has no name in any folder,
+// so a killed process leaves nothing behind, and its contents are never synced to a disk. A child
+// of the settings object that reads it, so the descriptor stays open as long as that object.
+class Snapshot : public QObject
 {
 public:
-    SnapshotFolder()
-        : dir(QDir::tempPath() + QStringLiteral("/zarmot-registry-XXXXXX"))
+    explicit Snapshot(const QByteArray& bytes)
+        : fd(memfd_create("zarmot-registry", MFD_CLOEXEC))
     {
+        if (fd < 0)
+            return;
+        if (!writeAll(bytes) || !stampUniquely()) {
+            ::close(fd);
+            fd = -1;
+        }
     }
 
-    // A copy of the file under a path that this process has never used before, or the empty
-    // text when no copy can be made. A missing file gives a path where no file is.
-    QString copyOf(const QString& source) const
+    ~Snapshot() override
     {
-        static QAtomicInteger<quint64> serial;
-        if (!dir.isValid())
-            return QString();
-        const QString copy = dir.filePath(QStringLiteral("%1.ini").arg(++serial));
-        if (QFile::exists(source) && !QFile::copy(source, copy))
-            return QString();
-        return copy;
+        if (fd >= 0)
+            ::close(fd);
     }
+
+    // The name under which the settings object opens the snapshot, empty when there is none.
+    QString path() const { return fd < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(fd); }
 
 private:
-    QTemporaryDir dir;
+    bool writeAll(const QByteArray& bytes) const
+    {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written = ::write(fd, bytes.constData() + done, bytes.size() - done);
+            if (written <= 0)
+                return false;
+            done += written;
+        }
+        return true;
+    }
+
+    // QSettings keeps every INI file it has parsed in a process-wide cache under its path, and
+    // trusts an entry while the file's size and modification time are unchanged. Descriptor
+    // numbers are reused, so a later snapshot may get the path of an earlier one with the same
+    // size; a modification time that no earlier snapshot of this process had makes QSettings
+    // parse it anew.
+    bool stampUniquely() const
+    {
+        static QAtomicInteger<qint64> serial;
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, { ++serial, 0 } };
+        return ::futimens(fd, times) == 0;
+    }
+
+    int fd;
 };
 } // namespace
 
@@ -42,20 +70,29 @@ const QString NativeRegistry::UninstallKey = QStringLiteral(
 const QString NativeRegistry::InternetSettingsKey = QStringLiteral(
     "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\");
 
-std::unique_ptr<QSettings> NativeRegistry::open(const QString& keyPath)
+std::unique_ptr<const QSettings> NativeRegistry::open(const QString& keyPath)
 {
-    // QSettings keeps every INI file it has parsed in a process-wide cache and trusts an entry
-    // while the file's size and modification time are unchanged, so an installer that rewrites
-    // the file within the time stamp's granularity, keeping its size, would go unseen. A copy
-    // under a fresh name is always parsed anew.
-    const QString original = filePath(keyPath);
-    auto folder = std::make_unique<SnapshotFolder>();
-    const QString copy = folder->copyOf(original);
+    return settingsOf(contentsOf(keyPath), filePath(keyPath));
+}
+
+QByteArray NativeRegistry::contentsOf(const QString& keyPath)
+{
+    QFile file(filePath(keyPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+std::unique_ptr<const QSettings> NativeRegistry::settingsOf(
+    const QByteArray& contents, const QString& fallbackPath)
+{
+    auto snapshot = std::make_unique<Snapshot>(contents);
+    const QString path = snapshot->path();
     auto settings
-        = std::make_unique<QSettings>(copy.isEmpty() ? original : copy, QSettings::IniFormat);
+        = std::make_unique<QSettings>(path.isEmpty() ? fallbackPath : path, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
-    folder.release()->setParent(settings.get());
-    return settings;
+    snapshot.release()->setParent(settings.get());
+    return std::unique_ptr<const QSettings>(settings.release());
 }
 
 QString NativeRegistry::filePath(const QString& keyPath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
 
@@ -15,10 +16,19 @@ public:
 
     // The settings object of a key path such as
     // "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\", holding
-    // the key as its file is at this call. It reads a private copy of the file (its fileName()),
-    // which lives as long as the object: changes made through it never reach the key. A missing
-    // file reads as an empty key.
-    static std::unique_ptr<QSettings> open(const QString& keyPath);
+    // the key as its file is at this call, however recently that file changed. It reads an
+    // in-memory snapshot of the file (its fileName()), which lives as long as the object and
+    // leaves nothing on disk. It is read-only: QSettings would keep a change that it cannot
+    // save in its process-wide cache and show it to a later reading of another snapshot.
+    // A missing file reads as an empty key.
+    static std::unique_ptr<const QSettings> open(const QString& keyPath);
+    // The bytes of a key's file as they are now; a missing or unreadable file gives none, which
+    // reads as an empty key. The same bytes always read as the same key.
+    static QByteArray contentsOf(const QString& keyPath);
+    // The settings object reading such bytes, as open() does. Only when the system cannot make
+    // an in-memory file does it read the file at fallbackPath instead.
+    static std::unique_ptr<const QSettings> settingsOf(
+        const QByteArray& contents, const QString& fallbackPath);
     // Where the file of a key path lives.
     static QString filePath(const QString& keyPath);
     // A value as text: a value that the INI reader splits into a list is joined with ", ".

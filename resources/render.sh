@@ -35,14 +35,14 @@ render()
     fi
 }
 
-# badge BASE COLOUR OUTPUT: a 36-pixel menu icon with a badge dot at its top right corner,
-# cleared from the glyph by a ring of transparency.
+# badge BASE COLOUR SIZE OUTPUT: a menu icon with a badge dot at its top right corner, cleared
+# from the glyph by a ring of transparency.
 badge()
 {
-    local base=$1 colour=$2 output=$3
-    rsvg-convert -w 36 -h 36 -f png -o "$work/base.png" "$here/icons/src/$base.svg"
-    rsvg-convert -w 36 -h 36 -f png -o "$work/cutout.png" "$here/icons/src/badge-cutout.svg"
-    rsvg-convert -w 36 -h 36 -f png -o "$work/dot.png" "$here/icons/src/badge-$colour.svg"
+    local base=$1 colour=$2 size=$3 output=$4
+    rsvg-convert -w "$size" -h "$size" -f png -o "$work/base.png" "$here/icons/src/$base.svg"
+    rsvg-convert -w "$size" -h "$size" -f png -o "$work/cutout.png" "$here/icons/src/badge-cutout.svg"
+    rsvg-convert -w "$size" -h "$size" -f png -o "$work/dot.png" "$here/icons/src/badge-$colour.svg"
     convert "$work/base.png" "$work/cutout.png" -compose DstOut -composite \
         "$work/dot.png" -compose Over -composite "${png_options[@]}" "PNG32:$output"
 }
@@ -59,21 +59,30 @@ badged_icons=(
 row_icons=(pin nopin checked nocheck)
 arrow_icons=(icon_8_mini_arrow_d_g icon_8_mini_arrow_d_g_l)
 
+# Each small icon also comes at twice its size as "<name>@2x.png", which Qt takes instead on a
+# screen scaled above 1, so that the icons stay sharp there. The brand image is large enough.
+render_both() {
+    local name=$1 size=$2
+    render "$icons/src/$name.svg" "$size" rgba "$icons/$name.png"
+    render "$icons/src/$name.svg" $((size * 2)) rgba "$icons/$name@2x.png"
+}
+
 render "$icons/src/zarmot.svg" 256 rgb "$icons/zarmot.png"
 for name in "${menu_icons[@]}"; do
-    render "$icons/src/$name.svg" 36 rgba "$icons/$name.png"
+    render_both "$name" 36
 done
 badged_names=()
 for entry in "${badged_icons[@]}"; do
     read -r name base colour <<<"$entry"
-    badge "$base" "$colour" "$icons/$name.png"
+    badge "$base" "$colour" 36 "$icons/$name.png"
+    badge "$base" "$colour" 72 "$icons/$name@2x.png"
     badged_names+=("$name")
 done
 for name in "${row_icons[@]}"; do
-    render "$icons/src/$name.svg" 25 rgba "$icons/$name.png"
+    render_both "$name" 25
 done
 for name in "${arrow_icons[@]}"; do
-    render "$icons/src/$name.svg" 8 rgba "$icons/$name.png"
+    render_both "$name" 8
 done
 render "$here/thumbnails/src/default.svg" 256 rgba "$here/thumbnails/default.png"
 

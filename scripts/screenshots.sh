@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs the launcher against a sample update site under a virtual X server, drives it as a user
 # would with xdotool, and writes PNG pictures of its windows, once per language, into
-# build/screenshots/<language>/:
+# build/screenshots/<dpi>dpi/<language>/:
 #
-#     scripts/screenshots.sh [site folder]      (default: demo/site)
+#     scripts/screenshots.sh [--dpi N] [site folder]      (defaults: 96 and demo/site)
+#
+# The X server reports the density N as a desktop does (its screen size and the Xft.dpi
+# resource), and the launcher scales its windows by N/96; the screen grows with N, so that it
+# holds the same windows at every density.
 #
 #   home-start.png             the home page as it opens: badges, launch buttons, recent projects
 #   application.png            the application page: rows with a pinned and a default version
@@ -31,10 +35,26 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+dpi=96
+if [ "${1:-}" = "--dpi" ]; then
+    dpi=${2:?"--dpi needs a number"}
+    shift 2
+fi
+[[ "$dpi" =~ ^[0-9]+$ ]] && ((dpi >= 48 && dpi <= 480)) || {
+    echo "screenshots: the density must be a number of dots per inch from 48 to 480" >&2
+    exit 2
+}
 site=$(cd "${1:-$root/demo/site}" && pwd)
 languages=(en_US ja_JP)
-out_root=$root/build/screenshots
+out_root=$root/build/screenshots/${dpi}dpi
 program=$root/build/ZarmotLauncher
+
+# A length of the windows' 96-DPI layout in pixels of the screen.
+px() {
+    echo $((($1 * dpi + 48) / 96))
+}
+screen_width=$(px 1280)
+screen_height=$(px 800)
 
 bash "$root/scripts/setup.sh"
 
@@ -103,19 +123,29 @@ release_download() {
 }
 
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" \
-        >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -dpi "$dpi" -nolisten tcp \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=("$!")
     wait_for "Xvfb did not start" test -s "$work/display"
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
+    # What a desktop session sets; without it the density comes from the screen's size in whole
+    # millimetres, a little off.
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi: $dpi"
+}
+
+# The pointer out of the way, so that no hover colour shows.
+park_pointer() {
+    xdotool mousemove $((screen_width - 1)) $((screen_height - 1))
 }
 
 # Pixel probes of a picture taken with import, each printing what it found or nothing:
-#   runs PICTURE Y X0 X1 RRGGBB MIN    the centres of the runs of that colour on row Y between
+#   runs PICTURE Y X0 X1 COLOUR MIN    the centres of the runs of that colour on row Y between
 #                                      X0 and X1 that are at least MIN pixels long
 #   tops PICTURE X Y0 Y1 EDGE INSIDE   the rows between Y0 and Y1 in column X where a pixel of
-#                                      colour EDGE is followed by one of colour INSIDE
+#                                      colour EDGE is followed by four of colour INSIDE
+# A colour is RRGGBB, or "dark" for the frame lines (#2e2e2e) and, on a scaled screen, their
+# blends with what they border, or "panel" for the panel colour (#474747) and its near blends.
 cat >"$work/probe.py" <<'PYTHON'
 import subprocess
 import sys
@@ -131,6 +161,17 @@ def pixels(picture, geometry):
     return found
 
 
+def matches(found, colour):
+    if found is None:
+        return False
+    channels = [int(found[i:i + 2], 16) for i in (0, 2, 4)]
+    if colour == "dark":
+        return max(channels) < 60
+    if colour == "panel":
+        return all(abs(c - 71) <= 12 for c in channels)
+    return found == colour.lower()
+
+
 command, picture = sys.argv[1:3]
 if command == "runs":
     y, x0, x1, colour, least = sys.argv[3:8]
@@ -138,9 +179,9 @@ if command == "runs":
     row = pixels(picture, "%dx1+%d+%s" % (x1 - x0, x0, y))
     centres, start = [], None
     for x, found in enumerate(row + [None]):
-        if found == colour.lower() and start is None:
+        if matches(found, colour) and start is None:
             start = x
-        elif found != colour.lower() and start is not None:
+        elif not matches(found, colour) and start is not None:
             if x - start >= int(least):
                 centres.append(str(x0 + (start + x - 1) // 2))
             start = None
@@ -149,8 +190,10 @@ elif command == "tops":
     x, y0, y1, edge, inside = sys.argv[3:8]
     y0 = int(y0)
     column = pixels(picture, "1x%d+%s+%d" % (int(y1) - y0, x, y0))
-    print(" ".join(str(y0 + i) for i in range(1, len(column))
-                   if column[i - 1] == edge.lower() and column[i] == inside.lower()))
+    # Four pixels of the inside colour, so that the blended edge of a glyph does not count.
+    print(" ".join(str(y0 + i) for i in range(1, len(column) - 3)
+                   if matches(column[i - 1], edge)
+                   and all(matches(found, inside) for found in column[i:i + 4])))
 PYTHON
 
 probe() {
@@ -207,7 +250,7 @@ launch() {
         XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime" \
         ZARMOT_REGISTRY_DIR="$home/registry" ZARMOT_SITE_HOST=localhost \
         ZARMOT_TRUSTED_KEYS="$root/demo/keys/demo-trusted-keys.pem" QT_QPA_PLATFORM=xcb \
-        QT_FONT_DPI=96 LANG=C.UTF-8 "$program" "$@"
+        LANG=C.UTF-8 "$program" "$@"
 }
 
 launcher=''
@@ -278,8 +321,8 @@ geometry() {
 shoot() {
     local file=$1
     shift
-    # Away from every button, so that no hover colour shows; then let the window repaint.
-    xdotool mousemove 1279 799
+    # Away from every button; then let the window repaint.
+    park_pointer
     sleep 0.7
     take "$file" "$@"
     echo "  $file"
@@ -303,24 +346,44 @@ take() {
     import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$file"
 }
 
+# Clicks at a point of the window in screen pixels, or in the 96-DPI layout's pixels.
 click_at() {
     xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"
 }
 
+click_layout() {
+    click_at "$1" "$(px "$2")" "$(px "$3")" "${4:-1}"
+}
+
 # The x centres of the six command buttons of the menu row, left to right: the framed runs
-# (#2e2e2e) on a row near the bottom of the buttons, two edges per button. The brand image has
-# no frame, so it is not among them.
+# (#2e2e2e, blended on a scaled screen) on a row near the bottom of the buttons, two edges per
+# button. The brand image has no frame, so it is not among them.
 menu_button_centres() {
+    local window=$1 tries centres
+    # The window may not have painted its menu row yet.
+    for tries in $(seq 50); do
+        centres=$(menu_button_centres_once "$window")
+        if [ -n "$centres" ]; then
+            echo "$centres"
+            return
+        fi
+        sleep 0.2
+    done
+    fail "the menu buttons were not found"
+}
+
+menu_button_centres_once() {
     local window=$1 picture=$work/menu.png y
     import -window "$window" "$picture"
-    for y in $(seq 84 -1 50); do
+    for y in $(seq "$(px 84)" -1 "$(px 50)"); do
         local centres
-        centres=$(convert "$picture" -crop "854x1+0+$y" +repage txt:- | python3 -c '
+        centres=$(convert "$picture" -crop "$(px 854)x1+0+$y" +repage txt:- | python3 -c '
 import re, sys
+left, right = int(sys.argv[1]), int(sys.argv[2])
 edges = []
 for line in sys.stdin:
     m = re.match(r"(\d+),0: \((\d+),(\d+),(\d+)", line)
-    if m and tuple(map(int, m.group(2, 3, 4))) == (46, 46, 46):
+    if m and max(map(int, m.group(2, 3, 4))) < 60:
         edges.append(int(m.group(1)))
 runs = []
 for x in edges:
@@ -328,16 +391,15 @@ for x in edges:
         runs[-1][1] = x
     else:
         runs.append([x, x])
-runs = [r for r in runs if r[0] > 2 and r[1] < 851]
+runs = [r for r in runs if r[0] > left and r[1] < right]
 if len(runs) == 12:
     print(" ".join(str((runs[i][0] + runs[i + 1][1]) // 2) for i in range(0, 12, 2)))
-')
+' "$(px 2)" "$(px 851)")
         if [ -n "$centres" ]; then
             echo "$centres"
             return
         fi
     done
-    fail "the menu buttons were not found"
 }
 
 # The x just right of the selected tab of a dialog's tab bar: the end of the run of the selected
@@ -345,12 +407,12 @@ if len(runs) == 12:
 next_tab_x() {
     local picture=$work/tabs.png
     import -window "$1" "$picture"
-    convert "$picture" -crop "200x1+0+3" +repage txt:- | python3 -c '
+    convert "$picture" -crop "$(px 200)x1+0+$(px 3)" +repage txt:- | python3 -c '
 import re, sys
 selected = [int(m.group(1)) for m in (re.match(r"(\d+),0: \((\d+),(\d+),(\d+)", l) for l in sys.stdin)
             if m and tuple(map(int, m.group(2, 3, 4))) == (71, 71, 71)]
-print(max(selected) + 6 if selected else "")
-'
+print(max(selected) + int(sys.argv[1]) if selected else "")
+' "$(px 6)"
 }
 
 # Clicks a button of a message box, counted from the left: the buttons are the panel-coloured
@@ -359,8 +421,8 @@ answer_box() {
     local box=$1 index=$2 picture=$work/box.png y centres=()
     import -window "$box" "$picture"
     geometry "$box"
-    for y in $(seq $((HEIGHT - 8)) -1 $((HEIGHT - 40))); do
-        read -r -a centres <<<"$(probe runs "$picture" "$y" 0 "$WIDTH" 474747 40)"
+    for y in $(seq $((HEIGHT - $(px 8))) -1 $((HEIGHT - $(px 40)))); do
+        read -r -a centres <<<"$(probe runs "$picture" "$y" 0 "$WIDTH" 474747 "$(px 40)")"
         if ((${#centres[@]} >= 2)); then
             click_at "$box" "${centres[$index]}" "$y"
             wait_for "the message box stayed open" gone "$box"
@@ -376,23 +438,25 @@ answer_box() {
 card_corners() {
     local window=$1 picture=$work/cards.png column y
     # Away from the cards: the one under the pointer has a frame of another colour.
-    xdotool mousemove 1279 799
+    park_pointer
     sleep 0.3
     import -window "$window" "$picture"
     for column in 0 1 2 3; do
-        for y in $(probe tops "$picture" $((60 + 210 * column)) 128 593 2e2e2e 474747); do
-            echo "$((12 + 210 * column)),$((y - 2))"
+        for y in $(probe tops "$picture" "$(px $((60 + 210 * column)))" "$(px 128)" "$(px 593)" \
+            dark panel); do
+            echo "$(px $((12 + 210 * column))),$((y - $(px 2)))"
         done
     done | sort -t, -k2,2n -k1,1n
 }
 
 # Clicks in the installed-version card of the given index at a place given from its top-left
-# corner, with the given mouse button.
+# corner (in the layout's pixels), with the given mouse button.
 click_card() {
     local window=$1 index=$2 dx=$3 dy=$4 button=${5:-1} corners
     mapfile -t corners < <(card_corners "$window")
     ((${#corners[@]} > index)) || fail "the application page shows no card $index"
-    click_at "$window" $((${corners[$index]%,*} + dx)) $((${corners[$index]#*,} + dy)) "$button"
+    click_at "$window" $((${corners[$index]%,*} + $(px "$dx"))) \
+        $((${corners[$index]#*,} + $(px "$dy"))) "$button"
 }
 
 # The centre of a button of an update-history or launcher-update window, counted from the
@@ -401,7 +465,8 @@ click_card() {
 click_dialog_button() {
     local window=$1 from_right=$2
     geometry "$window"
-    click_at "$window" $((WIDTH - 11 - 1 - 11 - 45 - 96 * from_right)) $((HEIGHT - 11 - 22))
+    click_at "$window" $((WIDTH - $(px $((11 + 1 + 11 + 45 + 96 * from_right))))) \
+        $((HEIGHT - $(px $((11 + 22)))))
 }
 
 run_language() {
@@ -418,7 +483,8 @@ run_language() {
     wait_log "$loaded" 2
     local centres
     read -r -a centres <<<"$(menu_button_centres "$window")"
-    local y=44
+    local y
+    y=$(px 44)
 
     shoot "$out/home-start.png" "$window"
     click_at "$window" "${centres[3]}" $y
@@ -450,7 +516,7 @@ shoot_application() {
     sleep 0.5
     shoot "$out/application.png" "$window"
 
-    click_at "$window" 772 105
+    click_layout "$window" 772 105
     popup=$(new_window "$window")
     shoot "$out/application-install-list.png" "$window" "$popup"
     xdotool key Escape
@@ -484,9 +550,9 @@ shoot_install() {
     local held loads
     held=$(held_downloads)
     loads=$(log_count "$loaded")
-    click_at "$window" 772 105
+    click_layout "$window" 772 105
     popup=$(new_window "$window")
-    click_at "$popup" 50 12
+    click_layout "$popup" 50 12
     dialog=$(new_window "$window" "$popup")
     wait_loaded "$loads"
     shoot "$out/history-install.png" "$dialog"
@@ -515,11 +581,11 @@ shoot_preferences() {
         local tab_x
         tab_x=$(next_tab_x "$dialog")
         [ -n "$tab_x" ] || fail "the preferences dialog shows no selected tab"
-        click_at "$dialog" "$tab_x" 12
+        click_at "$dialog" "$tab_x" "$(px 12)"
         shoot "$out/preferences-$tab.png" "$dialog"
     done
     # The version tab's OK button closes the dialog; nothing is pending.
-    click_at "$dialog" 325 183
+    click_layout "$dialog" 325 183
     wait_for "the preferences dialog stayed open" gone "$dialog"
 }
 
@@ -552,8 +618,9 @@ shoot_launcher_update() {
     local status=0
     wait "$launcher" || status=$?
     ((status == 0)) || fail "the launcher ended with $status after its update"
-    grep -qx 'AppVersion=1.0.0' "$home/registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall.ini" ||
-        fail "the launcher's installer did not set its entry back to 1.0.0"
+    # The installer runs on after the launcher, which does not wait for it.
+    wait_for "the launcher's installer did not set its entry back to 1.0.0" grep -qx \
+        'AppVersion=1.0.0' "$home/registry/HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall.ini"
 }
 
 [ -f "$site/Zarmot/Launcher/UpdateInfo/updateinfo.json" ] ||

@@ -10,7 +10,7 @@ build_dir=${ZARMOT_BUILD_DIR:-$root/build}
 packages=(
     cmake ninja-build g++ pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev libqt5svg5-dev
-    libquazip1-qt5-dev libssl-dev openssl libbenchmark-dev
+    libquazip1-qt5-dev libssl-dev zlib1g-dev openssl libbenchmark-dev
     xvfb xauth xdotool x11-utils libxcb1-dev imagemagick librsvg2-bin
     fonts-ipafont-gothic fonts-dejavu-core
     python3 curl zip unzip procps

@@ -70,6 +70,21 @@ void EditorInstallWidget::clicked()
     fitPopupToEntries();
     combo->activateWindow();
     combo->showPopup();
+    keepPopupInsideWindow();
+}
+
+void EditorInstallWidget::keepPopupInsideWindow()
+{
+    // The button sits at the page's right edge, so the widened popup, which opens at the combo
+    // box's left edge, would hang out of the window; it is moved back in, left before up.
+    QWidget* popup = ui->versionSelectCombo->view()->window();
+    const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    QRect placed = popup->geometry();
+    placed.moveRight(qMin(placed.right(), area.right()));
+    placed.moveLeft(qMax(placed.left(), area.left()));
+    placed.moveBottom(qMin(placed.bottom(), area.bottom()));
+    placed.moveTop(qMax(placed.top(), area.top()));
+    popup->move(placed.topLeft());
 }
 
 void EditorInstallWidget::fitPopupToEntries()

@@ -33,6 +33,7 @@ private:
     void connectSignals();
     void refill();
     void fitPopupToEntries();
+    void keepPopupInsideWindow();
 
     Ui::EditorInstallWidget* ui;
     ProcessLauncher* launcher = nullptr;

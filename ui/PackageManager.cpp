@@ -200,15 +200,22 @@ EditorInfo PackageManager::installedVersion(const QString& number) const
 
 void PackageManager::passChoicesTo(const EditorInfo& replacement)
 {
+    // Told at once, as the default and pin flows tell it, so that the pages do not go on showing
+    // the removed version as the default or pinned one when the closing question is answered No.
+    ApplInfo* applInfo = launcher->getApplInfo();
     if (isDefault()) {
         if (replacement.isEmpty())
             EditorLaunch::unsetCurrentEditorInfo(*launcher);
         else
             EditorLaunch::setCurrentEditorInfo(*launcher, replacement);
-        EditorLaunch::saveCurrentEditorInfo(*launcher);
+        if (EditorLaunch::saveCurrentEditorInfo(*launcher))
+            applInfo->emitSignalCurrentEditorInfoUpdated();
     }
-    if (isPinned() && launcher->deletePinnedVersionInfo(version) && !replacement.isEmpty())
-        launcher->addPinnedVersionInfo(replacement);
+    if (isPinned() && launcher->deletePinnedVersionInfo(version)) {
+        if (!replacement.isEmpty())
+            launcher->addPinnedVersionInfo(replacement);
+        applInfo->emitSignalPinnedVersionInfoUpdated();
+    }
 }
 
 bool PackageManager::confirm(const QString& text)

@@ -3,6 +3,7 @@
 #include "ui/RecentUsedItem.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -11,7 +12,10 @@ void drawCentred(QPainter* painter, const QRect& rect, int pointSize, const QStr
     QFont font = QApplication::font();
     font.setPointSize(pointSize);
     painter->setFont(font);
-    painter->drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, text);
+    // A name too long for the card keeps its beginning and its suffix; the tool tip has it whole.
+    const QString shown
+        = QFontMetrics(font, painter->device()).elidedText(text, Qt::ElideMiddle, rect.width());
+    painter->drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, shown);
 }
 } // namespace
 

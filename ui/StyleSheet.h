@@ -7,4 +7,7 @@ class QWidget;
 namespace StyleSheet {
 // Applies ":/stylesheet/dark.qss"; a sheet that cannot be read leaves the platform style.
 void applyDark(QWidget* window);
+// The same for every widget of the application, so that boxes shown before any window (or
+// without one) look like the windows do.
+void applyDarkToApplication();
 } // namespace StyleSheet

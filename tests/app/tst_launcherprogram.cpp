@@ -1,6 +1,8 @@
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,7 +17,9 @@
 
 #include "core/ApplInfo.h"
 #include "core/EditorInfo.h"
+#include "platform/NativeRegistry.h"
 #include "platform/PlatformSettings.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
@@ -43,8 +47,8 @@ private slots:
     void startsWithServerUp();
     void startsWithServerDown_data();
     void startsWithServerDown();
-    void failsOnRefusedUpdateDocument_data();
-    void failsOnRefusedUpdateDocument();
+    void keepsStoredCopyOnRefusedUpdateDocument_data();
+    void keepsStoredCopyOnRefusedUpdateDocument();
     void repairsStateFile_data();
     void repairsStateFile();
     void failsWithoutLauncherEntry();
@@ -65,6 +69,8 @@ private slots:
 
     void refusesSecondInstance_data();
     void refusesSecondInstance();
+    void showsStartUpBoxesInDarkLook_data();
+    void showsStartUpBoxesInDarkLook();
     void opensNamedFileWhileMainWindowRuns();
 
     void offersNewerLauncherBeforeNamedFile_data();
@@ -169,6 +175,9 @@ QByteArray editorOnlyDocument()
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
 }
 
+// What makes the program show a box before any window of its own.
+enum StartUpBoxCause { NoLauncherEntry, LockTaken, ProxyByHostName };
+
 bool setModificationTime(const QString& path, const QDateTime& time)
 {
     QFile file(path);
@@ -270,24 +279,48 @@ void TestLauncherProgram::startsWithServerDown()
         !stored.isNull());
 }
 
-void TestLauncherProgram::failsOnRefusedUpdateDocument_data()
+void TestLauncherProgram::keepsStoredCopyOnRefusedUpdateDocument_data()
 {
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("startedBefore");
 
-    QTest::newRow("not JSON") << QByteArray("<html><body>Down for maintenance</body></html>");
-    QTest::newRow("no 1.0.0 key") << QByteArray(R"({"2.0.0": {"app_versions": {}}})");
-    QTest::newRow("1.0.0 not an object") << QByteArray(R"({"1.0.0": []})");
-    QTest::newRow("empty 1.0.0 object") << QByteArray(R"({"1.0.0": {}})");
+    const QByteArray portal("<html><body>Down for maintenance</body></html>");
+    // The other bodies that the engine refuses take the same road (tst_processlauncher).
+    QTest::newRow("not JSON") << portal << QByteArray() << true;
+    // 1.2 MB that would inflate to 1.2 GB.
+    QTest::newRow("gzip bomb") << CompressedBody::zeros(1200, CompressedBody::Framing::Gzip)
+                               << QByteArray("gzip") << true;
+    // Like a server that cannot be reached: the default document, which offers nothing.
+    QTest::newRow("not JSON on the first start") << portal << QByteArray() << false;
 }
 
-void TestLauncherProgram::failsOnRefusedUpdateDocument()
+// A launcher that once started keeps starting: a refused document leaves the stored copy as it
+// was, and the start after it falls back on that copy, with the server down too.
+void TestLauncherProgram::keepsStoredCopyOnRefusedUpdateDocument()
 {
     QFETCH(QByteArray, body);
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, startedBefore);
 
-    server->serve(UpdatePath, 200, body, "text/html");
-    QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(1));
-    QCOMPARE(server->requestCount(UpdatePath), 1);
-    QCOMPARE(storedCopy(updateUrl()), body);
+    const QByteArray stored = startedBefore ? editorOnlyDocument() : QByteArray();
+    if (startedBefore)
+        QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    QCOMPARE(storedCopy(updateUrl()), stored);
+    if (encoding.isEmpty())
+        server->serve(UpdatePath, 200, body, "text/html");
+    else
+        server->serveEncoded(UpdatePath, body, encoding);
+    QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    QCOMPARE(storedCopy(updateUrl()), stored);
+    const QString fallBack
+        = QStringLiteral("Contents is read from offline file: URL[%1]").arg(updateUrl());
+    QCOMPARE(logText().count(fallBack), startedBefore ? 2 : 0);
+
+    server->stop();
+    QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    QCOMPARE(storedCopy(updateUrl()), stored);
+    QCOMPARE(logText().count(fallBack), startedBefore ? 4 : 0);
 }
 
 void TestLauncherProgram::repairsStateFile_data()
@@ -554,6 +587,54 @@ void TestLauncherProgram::refusesSecondInstance()
     QCOMPARE(xvfb.findWindow(MainTitle), mainWindow);
     QVERIFY(xvfb.closeWindow(mainWindow));
     QCOMPARE(outcome(first), exited(0));
+}
+
+void TestLauncherProgram::showsStartUpBoxesInDarkLook_data()
+{
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("failed start-up") << int(NoLauncherEntry) << ErrorTitle;
+    QTest::newRow("second instance") << int(LockTaken) << QStringLiteral("warning");
+    QTest::newRow("proxy warning") << int(ProxyByHostName) << ErrorTitle;
+}
+
+void TestLauncherProgram::showsStartUpBoxesInDarkLook()
+{
+    QFETCH(int, cause);
+    QFETCH(QString, title);
+
+    std::unique_ptr<QLockFile> lock;
+    if (cause == NoLauncherEntry) {
+        QVERIFY(registry->clear());
+    } else if (cause == LockTaken) {
+        lock = takeLock();
+        QVERIFY(lock);
+    } else {
+        QVERIFY(TestFiles::write(NativeRegistry::filePath(NativeRegistry::InternetSettingsKey),
+            "ProxyEnable=1\nProxyServer=proxy.corp.test:3128\n"));
+    }
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 box = xvfb.waitForWindow(title, child);
+    QVERIFY(box);
+    // No window of the launcher is open yet; the box still has the windows' background.
+    QCOMPARE(xvfb.visibleWindowTitles(), QStringList { title });
+    const QImage picture = xvfb.grab(box);
+    QVERIFY(!picture.isNull());
+    int background = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            background += picture.pixelColor(x, y) == QColor(41, 41, 41);
+    }
+    QVERIFY2(background > picture.width() * picture.height() / 2,
+        qPrintable(QStringLiteral("%1 of %2 pixels")
+                       .arg(background)
+                       .arg(picture.width() * picture.height())));
+    QVERIFY(xvfb.pressKey(box, QStringLiteral("Return")));
+    // After the proxy warning the launcher goes on to its main window.
+    if (cause == ProxyByHostName)
+        QVERIFY(xvfb.closeWindow(xvfb.waitForWindow(MainTitle, child)));
+    QCOMPARE(outcome(child), exited(cause == ProxyByHostName ? 0 : 1));
 }
 
 void TestLauncherProgram::opensNamedFileWhileMainWindowRuns()

@@ -6,6 +6,7 @@
 #include "net/ApplUpdater.h"
 #include "net/OfflineFile.h"
 #include "platform/NativeRegistry.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"
@@ -14,6 +15,7 @@
 #include "tests/support/UpdateDocumentMaker.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,8 +51,10 @@ private slots:
     void tellsLauncherUpdate();
     void refreshNotifiesPages_data();
     void refreshNotifiesPages();
-    void refreshOfRefusedDocumentNotifiesNothing_data();
-    void refreshOfRefusedDocumentNotifiesNothing();
+    void refreshOfRefusedDocumentKeepsStoredCopy_data();
+    void refreshOfRefusedDocumentKeepsStoredCopy();
+    void refreshWithoutUsableDocumentNotifiesNothing();
+    void dripFallsBackToStoredCopyAtDeadline();
     void usesStoredCopyWhenServerIsDown();
     void takesDefaultDocumentWithoutStoredCopy();
 
@@ -83,6 +87,8 @@ private:
     bool performEdit(const QString& edit);
     QString updateUrl() const;
     QString webRoot() const;
+    // The log lines of a fetch that fell back on the stored copy 1, after the lines that say why.
+    QStringList fallBackLines(const QStringList& why) const;
 
     LocalHttpServer server;
     QScopedPointer<RegistryFixture> fixture;
@@ -92,6 +98,9 @@ private:
     QList<MessageBoxAnswerer::Box> startUpBoxes;
     QList<EditorInfo> pinnedByTest;
 };
+
+enum class Reply { Whole, ShortLength, CutShort, Generated, GzipBomb };
+Q_DECLARE_METATYPE(Reply)
 
 namespace {
 const QString Editor = QStringLiteral("editor");
@@ -166,6 +175,21 @@ int highestSerialNo(const QJsonObject& sections)
     return highest;
 }
 
+// The engine's text for a body that does not parse.
+QString parseFailure(const QByteArray& body)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(body, &error);
+    return QStringLiteral("Failed to parse JSON document: code[%1] message[%2]")
+        .arg(error.error)
+        .arg(error.errorString());
+}
+
+QByteArray nestedPastDepthLimit()
+{
+    return "{\"1.0.0\": " + QByteArray(5000, '[') + QByteArray(5000, ']') + '}';
+}
+
 QJsonObject pageObject(const QString& type, const QString& version, const QString& url)
 {
     return QJsonObject { { QStringLiteral("type"), type }, { QStringLiteral("version"), version },
@@ -203,6 +227,8 @@ void TestProcessLauncher::initTestCase()
 void TestProcessLauncher::cleanup()
 {
     ProcessLauncher* launcher = testLauncher();
+    launcher->getHTTPAccessUtility().setTransferDeadline(
+        HTTPAccessUtility::DefaultTransferDeadline);
     for (const EditorInfo& version : qAsConst(pinnedByTest))
         launcher->deletePinnedVersionInfo(version);
     pinnedByTest.clear();
@@ -438,25 +464,72 @@ void TestProcessLauncher::refreshNotifiesPages()
     QVERIFY(launcher->hasLauncherUpdate());
 }
 
-void TestProcessLauncher::refreshOfRefusedDocumentNotifiesNothing_data()
+void TestProcessLauncher::refreshOfRefusedDocumentKeepsStoredCopy_data()
 {
+    QTest::addColumn<Reply>("reply");
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("fetched");
+    // The engine's text, or the fetch's; empty for a text of the engine's that stays as it was.
     QTest::addColumn<QString>("errorText");
-    QTest::newRow("not JSON") << QByteArray("<html>Service unavailable</html>")
-                              << "Failed to parse JSON document: code[5] message[illegal value]";
+    const QByteArray document = UpdateDocumentMaker::document(BaseUpdates, BaseWebVersions);
+    const QString overLimit
+        = QStringLiteral("HTTP access failed: Body larger than the limit of 16777216 bytes");
+
+    QTest::newRow("captive portal page")
+        << Reply::Whole << QByteArray("<html>Service unavailable</html>") << true
+        << "Failed to parse JSON document: code[5] message[illegal value]";
     // A refusal of a document that parses sets no text: the engine's earlier one is logged.
-    QTest::newRow("without format key") << QByteArray("{\"2.0.0\": {}}") << QString();
+    QTest::newRow("without format key")
+        << Reply::Whole << QByteArray("{\"2.0.0\": {}}") << true << QString();
     QTest::newRow("format value a string")
-        << UpdateDocumentMaker::withContent(QStringLiteral("current")) << QString();
+        << Reply::Whole << UpdateDocumentMaker::withContent(QStringLiteral("current")) << true
+        << QString();
+    QTest::newRow("format value an array")
+        << Reply::Whole << QByteArray(R"({"1.0.0": []})") << true << QString();
+    QTest::newRow("empty format object")
+        << Reply::Whole << QByteArray(R"({"1.0.0": {}})") << true << QString();
+    QTest::newRow("nested past the parser's depth limit")
+        << Reply::Whole << nestedPastDepthLimit() << true << parseFailure(nestedPastDepthLimit());
+    QTest::newRow("Content-Length short of the body")
+        << Reply::ShortLength << document << true << parseFailure(document.left(100));
+    QTest::newRow("connection dropped mid-body")
+        << Reply::CutShort << document << false << QStringLiteral("HTTP access failed: ");
+    QTest::newRow("over the size limit") << Reply::Generated << QByteArray() << false << overLimit;
+    QTest::newRow("gzip bomb") << Reply::GzipBomb << QByteArray() << false << overLimit;
 }
 
-void TestProcessLauncher::refreshOfRefusedDocumentNotifiesNothing()
+// A body that the engine or the fetch refuses counts as no answer: the pages are built from the
+// stored copy, which stays as the last accepted document left it.
+void TestProcessLauncher::refreshOfRefusedDocumentKeepsStoredCopy()
 {
+    QFETCH(Reply, reply);
     QFETCH(QByteArray, body);
+    QFETCH(bool, fetched);
     QFETCH(QString, errorText);
     ProcessLauncher* launcher = testLauncher();
     QVERIFY(offer(BaseUpdates, BaseWebVersions));
-    server.serve(UpdatePath, 200, body, "text/html");
+    const QByteArray stored = TestFiles::read(copyPath(1));
+    QCOMPARE(stored, UpdateDocumentMaker::document(BaseUpdates, BaseWebVersions));
+    // Emptied, so that only the stored copy can bring the launcher back.
+    QVERIFY(launcher->getApplUpdater()->setApplUpdateInfo(QString()));
+    switch (reply) {
+    case Reply::Whole:
+        server.serve(UpdatePath, 200, body, "text/html");
+        break;
+    case Reply::ShortLength:
+        server.serveWithWrongLength(UpdatePath, body, 100);
+        break;
+    case Reply::CutShort:
+        server.serveDropped(UpdatePath, body, body.size() / 2);
+        break;
+    case Reply::Generated:
+        server.serveGenerated(UpdatePath, HTTPAccessUtility::MaximumBodySize + 1);
+        break;
+    case Reply::GzipBomb:
+        server.serveEncoded(
+            UpdatePath, CompressedBody::zeros(1200, CompressedBody::Framing::Gzip), "gzip");
+        break;
+    }
     if (errorText.isEmpty())
         errorText = launcher->getApplUpdater()->errorMessage;
     QSignalSpy refreshed(launcher->getScreenInfo(), &ScreenInfo::signalRefreshButtonClicked);
@@ -464,16 +537,84 @@ void TestProcessLauncher::refreshOfRefusedDocumentNotifiesNothing()
     const LauncherLog log;
 
     launcher->refreshUpdateInfo();
+    QCOMPARE(refreshed.count(), 1);
+    QCOMPARE(noticed.count(), 1);
+    QStringList lines = log.newLines();
+    const QString prefix = QStringLiteral("ProcessLauncher::prepareApplUpdater: ");
+    const QStringList why = fetched
+        ? QStringList { prefix
+                  + QStringLiteral("ApplUpdateInfo is completely loaded from server: [%1]")
+                        .arg(updateUrl()),
+              prefix + errorText,
+              prefix + QStringLiteral("Refused ApplUpdateInfo from server: [%1]").arg(updateUrl()) }
+        : QStringList {
+              prefix
+                  + QStringLiteral("Failed to load ApplUpdateInfo from server: [%1]")
+                        .arg(updateUrl()),
+              prefix + errorText,
+          };
+    // Where Qt's own text follows, the line is compared up to it.
+    if (!fetched && lines.size() > 1 && lines.at(1).startsWith(prefix + errorText))
+        lines[1] = prefix + errorText;
+    QCOMPARE(lines, fallBackLines(why));
+    QCOMPARE(TestFiles::read(copyPath(1)), stored);
+    QVERIFY(launcher->hasLauncherUpdate());
+}
+
+void TestProcessLauncher::refreshWithoutUsableDocumentNotifiesNothing()
+{
+    ProcessLauncher* launcher = testLauncher();
+    QVERIFY(offer(BaseUpdates, BaseWebVersions));
+    // A copy that no release of this program stores any longer, and a refused body.
+    QVERIFY(TestFiles::write(copyPath(1), "<html>portal</html>"));
+    server.serve(UpdatePath, 200, "<html>portal</html>", "text/html");
+    QSignalSpy refreshed(launcher->getScreenInfo(), &ScreenInfo::signalRefreshButtonClicked);
+    QSignalSpy noticed(launcher->getScreenInfo(), &ScreenInfo::signalUptodateWebVersionNoticed);
+
+    QVERIFY(!launcher->prepareApplUpdater());
+    launcher->refreshUpdateInfo();
     QCOMPARE(refreshed.count(), 0);
     QCOMPARE(noticed.count(), 0);
-    QCOMPARE(log.newLines(),
-        (QStringList { QStringLiteral("ProcessLauncher::prepareApplUpdater: ApplUpdateInfo is "
-                                      "completely loaded from server: [%1]")
-                           .arg(updateUrl()),
-            QStringLiteral("ProcessLauncher::prepareApplUpdater: ") + errorText }));
-    // Whatever the server sent is the copy now; the engine keeps what it accepted last.
-    QCOMPARE(TestFiles::read(copyPath(1)), body);
+    // The engine keeps what it accepted last.
     QVERIFY(launcher->hasLauncherUpdate());
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("<html>portal</html>"));
+}
+
+// One byte every 20 ms keeps the transfer time-out from passing; the deadline ends the wait.
+void TestProcessLauncher::dripFallsBackToStoredCopyAtDeadline()
+{
+    ProcessLauncher* launcher = testLauncher();
+    QVERIFY(offer({ QStringLiteral("launcher 0.3.9") }));
+    const QByteArray stored = TestFiles::read(copyPath(1));
+    QVERIFY(launcher->getApplUpdater()->setApplUpdateInfo(QString()));
+    server.serveSlowly(
+        UpdatePath, UpdateDocumentMaker::document({ QStringLiteral("editor 9.0.0") }), 1, 20);
+    launcher->getHTTPAccessUtility().setTransferDeadline(1500);
+    const LauncherLog log;
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(launcher->prepareApplUpdater());
+    QVERIFY2(clock.elapsed() < 1500 + 3000, qPrintable(QString::number(clock.elapsed())));
+    const QString prefix = QStringLiteral("ProcessLauncher::prepareApplUpdater: ");
+    QCOMPARE(log.newLines(),
+        fallBackLines({ prefix
+                + QStringLiteral("Failed to load ApplUpdateInfo from server: [%1]")
+                      .arg(updateUrl()),
+            prefix + QStringLiteral("HTTP access failed: Transfer not finished within 1.5 s") }));
+    QCOMPARE(TestFiles::read(copyPath(1)), stored);
+    QVERIFY(launcher->hasLauncherUpdate());
+}
+
+QStringList TestProcessLauncher::fallBackLines(const QStringList& why) const
+{
+    return why
+        + QStringList {
+              QStringLiteral("OfflineFile::restoreOfflineFile: Contents is read from offline "
+                             "file: URL[%1] file[%2]")
+                  .arg(updateUrl(), copyPath(1)),
+              QStringLiteral("ProcessLauncher::prepareApplUpdater: ApplUpdateInfo set."),
+          };
 }
 
 void TestProcessLauncher::usesStoredCopyWhenServerIsDown()
@@ -490,6 +631,8 @@ void TestProcessLauncher::usesStoredCopyWhenServerIsDown()
             QStringLiteral("ProcessLauncher::prepareApplUpdater: Failed to load ApplUpdateInfo "
                            "from server: [%1]")
                 .arg(updateUrl()),
+            QStringLiteral(
+                "ProcessLauncher::prepareApplUpdater: HTTP access failed: Connection refused"),
             QStringLiteral("OfflineFile::restoreOfflineFile: Contents is read from offline file: "
                            "URL[%1] file[%2]")
                 .arg(updateUrl(), copyPath(1)),
@@ -510,6 +653,8 @@ void TestProcessLauncher::takesDefaultDocumentWithoutStoredCopy()
             QStringLiteral("ProcessLauncher::prepareApplUpdater: Failed to load ApplUpdateInfo "
                            "from server: [%1]")
                 .arg(updateUrl()),
+            QStringLiteral(
+                "ProcessLauncher::prepareApplUpdater: HTTP access failed: Connection refused"),
             QStringLiteral("OfflineFile::restoreOfflineFile: Failed to read contents from offline "
                            "file: URL[%1] file[%2]")
                 .arg(updateUrl(), copyPath(1)),

@@ -7,11 +7,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTranslator>
 
 // A start-up that fails at one stage, ZARMOT_FAILURE (built once per failure): the stages before
-// it keep what they wrote, the log names the reason last and the exit code stays 1.
+// it keep what they wrote, the log names the reason last and the exit code stays 1. The update
+// document fails the start only when the server's and the stored copy, which an older release
+// stored unchecked, are both refused.
 class TestStartUpFailure : public QObject
 {
     Q_OBJECT
@@ -42,6 +47,20 @@ QByteArray body()
                                   : QByteArray("<html><body>Service unavailable</body></html>");
 }
 
+QString copyPath()
+{
+    return testHome().launcherFolder() + QStringLiteral("/00000001.html");
+}
+
+bool storeCopy(const QString& url)
+{
+    const QJsonArray entries { QJsonObject {
+        { QStringLiteral("serial_no"), 1 }, { QStringLiteral("url"), url } } };
+    return TestFiles::write(testHome().offlineIndexFile(),
+               QJsonDocument(QJsonObject { { QStringLiteral("offlinefiles"), entries } }).toJson())
+        && TestFiles::write(copyPath(), body());
+}
+
 // A folder in a file's place cannot be read as the file nor replaced by it, by root neither.
 bool blockFile()
 {
@@ -67,6 +86,8 @@ void TestStartUpFailure::initTestCase()
     QVERIFY(blockFile());
     QVERIFY(server.start());
     UpdateDocumentMaker::serve(server, body(), "text/html");
+    if (Failing >= BodyNotJson)
+        QVERIFY(storeCopy(server.url(UpdatePath + QStringLiteral("?t=pe1"))));
 
     const LauncherLog log;
     started = testLauncher()->initialize(&translator);
@@ -111,15 +132,16 @@ void TestStartUpFailure::logsReasonLast()
     const QString reason = Failing == BodyNotJson
         ? QStringLiteral("Failed to parse JSON document: code[5] message[illegal value]")
         : QString();
-    QCOMPARE(startUpLines.mid(startUpLines.size() - 4),
-        (QStringList { QStringLiteral("ProcessLauncher::prepareApplUpdater: ApplUpdateInfo is "
-                                      "completely loaded from server: [%1]")
-                           .arg(url),
-            QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is created: "
-                           "serial_no=1"),
-            QStringLiteral("OfflineFile::createOfflineFileInfo: OfflineFileInfo is updated: %1")
-                .arg(testHome().offlineIndexFile()),
-            QStringLiteral("ProcessLauncher::prepareApplUpdater: ") + reason }));
+    const QString prefix = QStringLiteral("ProcessLauncher::prepareApplUpdater: ");
+    QCOMPARE(startUpLines.mid(startUpLines.size() - 5),
+        (QStringList { prefix
+                + QStringLiteral("ApplUpdateInfo is completely loaded from server: [%1]").arg(url),
+            prefix + reason,
+            prefix + QStringLiteral("Refused ApplUpdateInfo from server: [%1]").arg(url),
+            QStringLiteral("OfflineFile::restoreOfflineFile: Contents is read from offline file: "
+                           "URL[%1] file[%2]")
+                .arg(url, copyPath()),
+            prefix + reason }));
 }
 
 void TestStartUpFailure::keepsWhatEarlierStagesWrote()
@@ -131,10 +153,9 @@ void TestStartUpFailure::keepsWhatEarlierStagesWrote()
     QCOMPARE(QFileInfo(testHome().offlineIndexFile()).isFile(), fetched);
     QCOMPARE(launcher->getApplUpdater() != nullptr, fetched);
     QCOMPARE(server.requestCount(UpdatePath), fetched ? 1 : 0);
-    // Whatever the server sent is stored as the copy before the engine judges it.
+    // A refused document never replaces the copy, whatever that holds.
     if (fetched)
-        QCOMPARE(TestFiles::read(testHome().launcherFolder() + QStringLiteral("/00000001.html")),
-            body());
+        QCOMPARE(TestFiles::read(copyPath()), body());
 }
 
 ZARMOT_LAUNCHER_TEST_MAIN_WITH_ARGUMENTS(TestStartUpFailure, [] { return QStringList(); })

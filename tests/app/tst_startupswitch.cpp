@@ -74,10 +74,12 @@ void TestStartUpSwitch::startsWithDefaultDocument()
         launcher->getApplUpdater()->getApplUpdateInfoList(QStringLiteral("launcher")).isEmpty());
     const QString url
         = webRoot() + QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json?t=pe1");
-    QCOMPARE(startUpLines.mid(startUpLines.size() - 3),
+    QCOMPARE(startUpLines.mid(startUpLines.size() - 4),
         (QStringList { QStringLiteral("ProcessLauncher::prepareApplUpdater: Failed to load "
                                       "ApplUpdateInfo from server: [%1]")
                            .arg(url),
+            QStringLiteral(
+                "ProcessLauncher::prepareApplUpdater: HTTP access failed: Connection refused"),
             QStringLiteral("OfflineFile::restoreOfflineFile: Failed to retrieve OfflineFileInfo: "
                            "URL[%1]")
                 .arg(url),

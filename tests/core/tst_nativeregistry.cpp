@@ -1,11 +1,15 @@
 #include "platform/NativeRegistry.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/SavedEnvironment.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <type_traits>
 
 class TestNativeRegistry : public QObject
 {
@@ -18,7 +22,9 @@ private slots:
     void readsRewriteOfSameSizeAndTime();
     void missingFileReadsAsEmptyKey();
     void changesNeverReachTheKey();
-    void copyGoesWithTheSettings();
+    void readsEveryRewriteOfSameSizeAndTime();
+    void snapshotGoesWithTheSettings();
+    void leavesNothingOnDiskWhileOpen();
 
 private:
     QScopedPointer<TestHome> home;
@@ -78,25 +84,62 @@ void TestNativeRegistry::changesNeverReachTheKey()
     const QByteArray text = "[ZarmotEditor_1.2.03]\nAppEdition=release\n";
     QVERIFY(fixture->writeRaw(text));
     {
+        // No change can be made through the object: its settings are read-only.
         const auto settings = NativeRegistry::open(NativeRegistry::UninstallKey);
-        settings->setValue(QStringLiteral("ZarmotEditor_1.2.03/AppEdition"), QStringLiteral("x"));
-        settings->sync();
+        static_assert(std::is_const<std::remove_reference_t<decltype(*settings)>>::value,
+            "the key's settings must be read-only");
+        QCOMPARE(settings->value(QStringLiteral("ZarmotEditor_1.2.03/AppEdition")).toString(),
+            QStringLiteral("release"));
     }
     QFile file(fixture->filePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), text);
 }
 
-void TestNativeRegistry::copyGoesWithTheSettings()
+void TestNativeRegistry::readsEveryRewriteOfSameSizeAndTime()
+{
+    // Each reading is closed before the next, so the next may get the same in-memory file
+    // name; QSettings must still parse every one of them anew.
+    const QString key = QStringLiteral("ZarmotEditor_1.2.03/AppEdition");
+    QVERIFY(fixture->writeRaw("[ZarmotEditor_1.2.03]\nAppEdition=release\n"));
+    for (const char* edition : { "inhouse", "release", "inhouse", "release" }) {
+        QVERIFY(fixture->rewriteKeepingTime(
+            QByteArray("[ZarmotEditor_1.2.03]\nAppEdition=") + edition + '\n'));
+        QCOMPARE(NativeRegistry::open(NativeRegistry::UninstallKey)->value(key).toString(),
+            QString::fromLatin1(edition));
+    }
+}
+
+void TestNativeRegistry::snapshotGoesWithTheSettings()
 {
     QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.2.03"))));
     auto settings = NativeRegistry::open(NativeRegistry::UninstallKey);
-    const QString copy = settings->fileName();
-    QVERIFY(copy != fixture->filePath());
-    QVERIFY(QFileInfo::exists(copy));
+    const QString snapshot = settings->fileName();
+    QVERIFY(snapshot != fixture->filePath());
+    QVERIFY(QFileInfo::exists(snapshot));
     settings.reset();
-    QVERIFY(!QFileInfo::exists(copy));
-    QVERIFY(!QFileInfo::exists(QFileInfo(copy).path()));
+    QVERIFY(!QFileInfo::exists(snapshot));
+}
+
+void TestNativeRegistry::leavesNothingOnDiskWhileOpen()
+{
+    // Whatever moment a run is killed at, no reading of the key can leave anything behind.
+    const SavedEnvironment saved({ "TMPDIR" });
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    SavedEnvironment::set("TMPDIR", temp.path().toLocal8Bit());
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.2.03"))));
+    const auto listing = [this, &temp] {
+        QStringList names;
+        for (const QString& folder : { temp.path(), QFileInfo(fixture->filePath()).path() })
+            names += QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return names;
+    };
+    const QStringList before = listing();
+    const auto settings = NativeRegistry::open(NativeRegistry::UninstallKey);
+    QCOMPARE(settings->value(QStringLiteral("ZarmotEditor_1.2.03/AppEdition")).toString(),
+        QStringLiteral("release"));
+    QCOMPARE(listing(), before);
 }
 
 QTEST_GUILESS_MAIN(TestNativeRegistry)

@@ -4,7 +4,9 @@
 #include "tests/support/TestHome.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +75,13 @@ QJsonObject catalogueOf(const QJsonArray& applications)
 {
     return QJsonObject { { QStringLiteral("applications"), applications } };
 }
+
+// The product under another uninstall subkey.
+RegistryProduct withSubkey(RegistryProduct product, const QString& subkey)
+{
+    product.subkey = subkey;
+    return product;
+}
 } // namespace
 
 class TestRegistry : public QObject
@@ -90,7 +99,14 @@ private slots:
     void keepsUntypedEntryOutOfQueries();
     void mergesDuplicateEntries();
     void listsInCatalogueOrder();
+    void replacedEntryKeepsItsPlace();
+    void rewritesCatalogueOnlyWhenItChanges();
+    void replacedCatalogueKeepsPermissions();
+    void keepsReadOnlyCatalogue();
+    void replacesLinkedCatalogueThroughLink();
     void writesCatalogueFile();
+    void writesCatalogueAsJsonDocumentDoes_data();
+    void writesCatalogueAsJsonDocumentDoes();
     void everyQueryRescans();
     void rescanSeesRewriteOfSameSizeAndTime();
     void answersFromRegistryAndKeepsOtherRootKeys();
@@ -111,6 +127,7 @@ private slots:
 
     void modifiesVersion_data();
     void modifiesVersion();
+    void modifiesScannedCatalogue();
 
     void findsVersion_data();
     void findsVersion();
@@ -130,6 +147,8 @@ private:
     // Installs entries given as "editor 2.0.0 inhouse", in this catalogue order.
     bool install(const QStringList& entries);
     QJsonObject catalogueFile() const;
+    // The "appl_type" of each group of the catalogue file, in its order.
+    QStringList catalogueTypes() const;
     bool writeCatalogueFile(const QByteArray& bytes) const;
 
     QScopedPointer<TestHome> home;
@@ -168,6 +187,15 @@ bool TestRegistry::install(const QStringList& entries)
 QJsonObject TestRegistry::catalogueFile() const
 {
     return QJsonDocument::fromJson(TestFiles::read(cataloguePath)).object();
+}
+
+QStringList TestRegistry::catalogueTypes() const
+{
+    QStringList types;
+    const QJsonArray applications = catalogueFile().value(QStringLiteral("applications")).toArray();
+    for (const QJsonValue& group : applications)
+        types.append(group.toObject().value(QStringLiteral("appl_type")).toString());
+    return types;
 }
 
 bool TestRegistry::writeCatalogueFile(const QByteArray& bytes) const
@@ -272,22 +300,123 @@ void TestRegistry::mergesDuplicateEntries()
 void TestRegistry::listsInCatalogueOrder()
 {
     // Written out of order: the registry lists subkeys by name, and the catalogue follows it.
-    RegistryProduct newer = RegistryFixture::editor(QStringLiteral("2.0.0"));
-    newer.subkey = QStringLiteral("C");
-    RegistryProduct launcher = RegistryFixture::launcher(QStringLiteral("0.3.7"));
-    launcher.subkey = QStringLiteral("A");
-    RegistryProduct older = RegistryFixture::editor(QStringLiteral("1.0.0"));
-    older.subkey = QStringLiteral("B");
+    const RegistryProduct newer
+        = withSubkey(RegistryFixture::editor(QStringLiteral("2.0.0")), QStringLiteral("C"));
+    const RegistryProduct launcher
+        = withSubkey(RegistryFixture::launcher(QStringLiteral("0.3.7")), QStringLiteral("A"));
+    const RegistryProduct older
+        = withSubkey(RegistryFixture::editor(QStringLiteral("1.0.0")), QStringLiteral("B"));
     QVERIFY(fixture->writeRaw(RegistryFixture::iniText(newer) + RegistryFixture::iniText(launcher)
         + RegistryFixture::iniText(older)));
     Registry registry(cataloguePath);
     QCOMPARE(describe(registry.getInstalledVersionList(Editor)),
         (QStringList {
             QStringLiteral("editor 1.0.0 release"), QStringLiteral("editor 2.0.0 release") }));
-    const QJsonArray applications = catalogueFile().value(QStringLiteral("applications")).toArray();
-    QCOMPARE(applications.size(), 2);
-    QCOMPARE(applications.at(0).toObject().value(QStringLiteral("appl_type")).toString(), Launcher);
-    QCOMPARE(applications.at(1).toObject().value(QStringLiteral("appl_type")).toString(), Editor);
+    QCOMPARE(catalogueTypes(), (QStringList { Launcher, Editor }));
+}
+
+void TestRegistry::replacedEntryKeepsItsPlace()
+{
+    // A later subkey of the same type, edition and version replaces the earlier entry where it
+    // stands; a type keeps the place where the scan first met it.
+    const RegistryProduct first
+        = withSubkey(RegistryFixture::editor(QStringLiteral("1.0.0")), QStringLiteral("A"));
+    const RegistryProduct launcher
+        = withSubkey(RegistryFixture::launcher(QStringLiteral("0.3.7")), QStringLiteral("B"));
+    const RegistryProduct other
+        = withSubkey(RegistryFixture::editor(QStringLiteral("2.0.0")), QStringLiteral("C"));
+    RegistryProduct again = withSubkey(first, QStringLiteral("D"));
+    again.editorPath = QStringLiteral("/opt/again/bin/zarmot-editor");
+    QVERIFY(fixture->replaceAll({ first, launcher, other, again }));
+    Registry registry(cataloguePath);
+    const QList<EditorInfo> editors = registry.getInstalledVersionList(Editor);
+    QCOMPARE(describe(editors),
+        (QStringList {
+            QStringLiteral("editor 1.0.0 release"), QStringLiteral("editor 2.0.0 release") }));
+    QCOMPARE(editors.first().getPath(), again.editorPath);
+    QCOMPARE(registry.getMessage(), QStringLiteral("Registry is updated: %1").arg(cataloguePath));
+    QCOMPARE(catalogueTypes(), (QStringList { Editor, Launcher }));
+}
+
+void TestRegistry::rewritesCatalogueOnlyWhenItChanges()
+{
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
+    Registry registry(cataloguePath);
+    registry.getInstalledVersionList(Editor);
+    const QByteArray first = TestFiles::read(cataloguePath);
+    // A time that no write of this run can give the file.
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    const auto setBack = [this, &past] {
+        QFile file(cataloguePath);
+        return file.open(QIODevice::ReadWrite)
+            && file.setFileTime(past, QFile::FileModificationTime);
+    };
+    const auto modified = [this] { return QFileInfo(cataloguePath).lastModified(); };
+
+    QVERIFY(setBack());
+    registry.getLatestVersion(Editor);
+    QCOMPARE(modified(), past);
+    QCOMPARE(registry.getMessage(), QStringLiteral("Registry is updated: %1").arg(cataloguePath));
+
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("2.0.0"))));
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 2);
+    QVERIFY(modified() != past);
+    QVERIFY(TestFiles::read(cataloguePath) != first);
+
+    // The registry back as it was: the earlier scan's catalogue, written again.
+    QVERIFY(fixture->remove(RegistryFixture::editor(QStringLiteral("2.0.0")).subkey));
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+    QCOMPARE(TestFiles::read(cataloguePath), first);
+
+    // A catalogue file changed or lost behind the launcher's back is written again.
+    QVERIFY(writeCatalogueFile("{}"));
+    registry.getInstalledVersionList(Editor);
+    QCOMPARE(TestFiles::read(cataloguePath), first);
+    QVERIFY(QFile::remove(cataloguePath));
+    registry.getInstalledVersionList(Editor);
+    QCOMPARE(TestFiles::read(cataloguePath), first);
+}
+
+void TestRegistry::replacedCatalogueKeepsPermissions()
+{
+    QVERIFY(writeCatalogueFile("{}"));
+    const QFileDevice::Permissions permissions
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(cataloguePath, permissions));
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+    const QFileDevice::Permissions userBits
+        = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFile::permissions(cataloguePath) & ~userBits, permissions);
+    // Nothing of the replacement is left beside it.
+    QCOMPARE(QDir(home->makerFolder()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("ZarmotApplications.json") });
+}
+
+void TestRegistry::replacesLinkedCatalogueThroughLink()
+{
+    const QString target = home->path() + QStringLiteral("/elsewhere.json");
+    QVERIFY(TestFiles::write(target, "{}"));
+    QVERIFY(QFile::link(target, cataloguePath));
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+    QVERIFY(QFileInfo(cataloguePath).isSymLink());
+    QCOMPARE(catalogueTypes(), QStringList { Editor });
+    QCOMPARE(TestFiles::read(target), TestFiles::read(cataloguePath));
+}
+
+void TestRegistry::keepsReadOnlyCatalogue()
+{
+    QVERIFY(writeCatalogueFile("{}"));
+    QVERIFY(QFile::setPermissions(cataloguePath, QFileDevice::ReadOwner));
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+    QCOMPARE(registry.getErrorMessage(), QStringLiteral("Failed to update registry: "));
+    QCOMPARE(TestFiles::read(cataloguePath), QByteArray("{}"));
+    QVERIFY(QFile::setPermissions(cataloguePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 void TestRegistry::writesCatalogueFile()
@@ -315,6 +444,52 @@ void TestRegistry::writesCatalogueFile()
     QFile file(cataloguePath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("\n    \"applications\": ["));
+}
+
+void TestRegistry::writesCatalogueAsJsonDocumentDoes_data()
+{
+    // The value as the INI file holds it, and the text that QSettings reads from it.
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("plain") << QByteArray("Zarmot Editor 1.2")
+                           << QStringLiteral("Zarmot Editor 1.2");
+    QTest::newRow("japanese") << QStringLiteral("ザーモット エディタ 1.2").toUtf8()
+                              << QStringLiteral("ザーモット エディタ 1.2");
+    QTest::newRow("quotes and backslashes")
+        << QByteArray("\"say \\\"hi\\\" \\\\ / there\"") << QStringLiteral("say \"hi\" \\ / there");
+    QTest::newRow("control characters") << QByteArray("a\\tb\\nc\\rd\\x8z\\xcz\\x1fz\\x7fz")
+                                        << QStringLiteral("a\tb\nc\rd\bz\fz\x1fz\x7fz");
+    QTest::newRow("lone surrogate")
+        << QByteArray("a\\xd800z") << QStringLiteral("a") + QChar(0xd800) + QStringLiteral("z");
+}
+
+void TestRegistry::writesCatalogueAsJsonDocumentDoes()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QString, read);
+    RegistryProduct editor = RegistryFixture::editor(QStringLiteral("1.2.03"));
+    editor.appName = QString::fromUtf8(written);
+    RegistryProduct other = RegistryFixture::editor(QStringLiteral("1.3.00"));
+    const RegistryProduct launcher = RegistryFixture::launcher(QStringLiteral("0.3.7"));
+    QVERIFY(fixture->writeRaw(RegistryFixture::iniText(editor) + RegistryFixture::iniText(other)
+        + RegistryFixture::iniText(launcher)));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).first().getApplName(), read);
+
+    const auto versionOf = [](const RegistryProduct& product, const QString& name) {
+        return QJsonObject {
+            { QStringLiteral("appl_type"), product.appType },
+            { QStringLiteral("applname"), name },
+            { QStringLiteral("edition"), product.appEdition },
+            { QStringLiteral("version"), product.appVersion },
+            { QStringLiteral("path"), product.editorPath },
+            { QStringLiteral("uninstaller_path"), product.uninstallString },
+        };
+    };
+    const QJsonDocument expected(catalogueOf(QJsonArray {
+        group(Editor, QJsonArray { versionOf(editor, read), versionOf(other, other.appName) }),
+        group(Launcher, QJsonArray { versionOf(launcher, launcher.appName) }) }));
+    QCOMPARE(TestFiles::read(cataloguePath), expected.toJson(QJsonDocument::Indented));
 }
 
 void TestRegistry::everyQueryRescans()
@@ -676,6 +851,32 @@ void TestRegistry::modifiesVersion()
     QCOMPARE(registry.getMessage(), message);
     QVERIFY(registry.updateFile());
     QCOMPARE(catalogueFile(), catalogueOf(after));
+}
+
+void TestRegistry::modifiesScannedCatalogue()
+{
+    // The edits apply to what the last scan built, as the next save shows.
+    QVERIFY(install({ QStringLiteral("editor 1.0.0 release"),
+        QStringLiteral("editor 2.0.0 release"), QStringLiteral("launcher 0.3.7 release") }));
+    Registry registry(cataloguePath);
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 2);
+    registry.modifyVersion(QStringLiteral("delete"), EditorInfo(Editor, Release, "1.0.0"));
+    QCOMPARE(registry.getMessage(),
+        QStringLiteral("deleted: applType[editor] edition[release] version[1.0.0]"));
+    QVERIFY(registry.updateFile());
+    const QJsonArray applications = catalogueFile().value(QStringLiteral("applications")).toArray();
+    QCOMPARE(applications.size(), 2);
+    const QJsonArray editors
+        = applications.at(0).toObject().value(QStringLiteral("versions")).toArray();
+    QCOMPARE(editors.size(), 1);
+    QCOMPARE(editors.at(0).toObject().value(QStringLiteral("version")).toString(),
+        QStringLiteral("2.0.0"));
+
+    // A scan rebuilds "applications" from the registry again.
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 2);
+    registry.clearApplications();
+    QVERIFY(registry.updateFile());
+    QCOMPARE(catalogueFile(), catalogueOf(QJsonArray()));
 }
 
 void TestRegistry::findsVersion_data()

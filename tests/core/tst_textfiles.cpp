@@ -37,6 +37,8 @@ private slots:
     void appendsAndCreates();
 
     void logLineFormat();
+    void logEscapesControlCharacters_data();
+    void logEscapesControlCharacters();
     void logIntoMissingFolderIsLost();
 
     void majorMinor_data();
@@ -248,6 +250,37 @@ void TestTextFiles::logLineFormat()
     QVERIFY(stamp.match(lines.at(0)).hasMatch());
     QCOMPARE(lines.at(0).mid(20), QStringLiteral("Registry::x: value %1 and %2 stay"));
     QCOMPARE(lines.at(1).mid(20), QStringLiteral("second"));
+}
+
+void TestTextFiles::logEscapesControlCharacters_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("written");
+    const QString forged = QStringLiteral("2024/01/02 03:04:05 ApplUpdater::readReplyFinished: ok");
+    QTest::newRow("line feed") << QStringLiteral("x: a.run\n") + forged
+                               << "x: a.run\\n" + forged.toUtf8();
+    QTest::newRow("carriage return") << QStringLiteral("x: a\r\nb") << QByteArray("x: a\\r\\nb");
+    QTest::newRow("tab, escape, NUL, DEL") << QStringLiteral("x: \t\x1b[2J") + QChar(0)
+            + QChar(0x7f) << QByteArray("x: \\t\\u001b[2J\\u0000\\u007f");
+    QTest::newRow("next line (C1)")
+        << QStringLiteral("x: a") + QChar(0x85) + QStringLiteral("b") << QByteArray("x: a\\u0085b");
+    QTest::newRow("line and paragraph separators") << QStringLiteral("x: a") + QChar(0x2028)
+            + QStringLiteral("b") + QChar(0x2029) << QByteArray("x: a\\u2028b\\u2029");
+    QTest::newRow("printable text unchanged") << QStringLiteral("x: C:\\work\\名前 ä €")
+                                              << QStringLiteral("x: C:\\work\\名前 ä €").toUtf8();
+}
+
+void TestTextFiles::logEscapesControlCharacters()
+{
+    QFETCH(QString, message);
+    QFETCH(QByteArray, written);
+    LogWriter log;
+    log.setLogFile(dir->path(), QStringLiteral("ZarmotLauncher"));
+    log.writeLog(message);
+    const QByteArray bytes = TestFiles::read(dir->filePath(QStringLiteral("ZarmotLauncher.log")));
+    QCOMPARE(bytes.count('\n'), 1);
+    QVERIFY(bytes.endsWith('\n'));
+    QCOMPARE(bytes.mid(20).chopped(1), written);
 }
 
 void TestTextFiles::logIntoMissingFolderIsLost()

@@ -617,6 +617,9 @@ void TestDownloads::refusesHostileFileNames_data()
     QTest::newRow("folder") << QStringLiteral("dir/");
     QTest::newRow("backslash") << QStringLiteral("x\\y");
     QTest::newRow("nul") << QStringLiteral("x.sh") + QChar(0) + QStringLiteral(".txt");
+    // Would forge a second log line if it were written as it is.
+    QTest::newRow("forged log line") << QStringLiteral(
+        "x.sh\n2024/01/02 03:04:05 ApplUpdater::readReplyFinished: Download success: /tmp/x.sh");
 }
 
 void TestDownloads::refusesHostileFileNames()
@@ -632,7 +635,10 @@ void TestDownloads::refusesHostileFileNames()
         = QStringLiteral("Download refused: the file name is not a plain file name: %1")
               .arg(fileName);
     QCOMPARE(updater.errorMessage, refusal);
-    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::startDownload: ") + refusal));
+    QString logged = refusal;
+    logged.replace(QChar(0), QStringLiteral("\\u0000")).replace(QChar('\n'), QStringLiteral("\\n"));
+    QCOMPARE(
+        log.newLines(), QStringList { QStringLiteral("ApplUpdater::startDownload: ") + logged });
     QVERIFY(!finished.wait(300));
     QCOMPARE(server.lastRequestLine(), QByteArray());
     QVERIFY(!QFileInfo::exists(downloads()));

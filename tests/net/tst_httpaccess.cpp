@@ -1,9 +1,12 @@
 #include "net/HTTPAccessUtility.h"
 #include "net/NetworkAccessHelper.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/SavedEnvironment.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -29,7 +32,16 @@ private slots:
     void refusedConnectionKeepsContents();
     void overlappingFetchesGetTheirOwnReplies_data();
     void overlappingFetchesGetTheirOwnReplies();
+    void stalledTransferTimesOut_data();
     void stalledTransferTimesOut();
+    void dripEndsAtDeadline();
+    void decodesCompressedBody_data();
+    void decodesCompressedBody();
+    void refusesUndecodableBody_data();
+    void refusesUndecodableBody();
+    void refusesBodyOverLimit_data();
+    void refusesBodyOverLimit();
+    void takesBodyAtLimit();
     void interruptedWaitFails_data();
     void interruptedWaitFails();
 
@@ -44,9 +56,17 @@ private:
     QScopedPointer<SavedEnvironment> savedSiteHost;
 };
 
+using CompressedBody::Framing;
+Q_DECLARE_METATYPE(CompressedBody::Framing)
+
 namespace {
 const QString PreviousBody = QStringLiteral("previous body");
 const QString Canceled = QStringLiteral("HTTP access failed: Operation canceled");
+const QString OverLimit
+    = QStringLiteral("HTTP access failed: Body larger than the limit of 16777216 bytes");
+// What a refused body may cost beyond the memory in use before the fetch.
+constexpr qint64 MemoryBoundKiB = 100 * 1024;
+constexpr int Mebibyte = 1024 * 1024;
 } // namespace
 
 void TestHttpAccess::init()
@@ -243,9 +263,20 @@ void TestHttpAccess::overlappingFetchesGetTheirOwnReplies()
     QCOMPARE(replyCount(http), 0);
 }
 
+void TestHttpAccess::stalledTransferTimesOut_data()
+{
+    QTest::addColumn<bool>("headersSent");
+    QTest::newRow("never answered") << false;
+    QTest::newRow("headers and a few bytes, then nothing") << true;
+}
+
 void TestHttpAccess::stalledTransferTimesOut()
 {
-    server->serveNeverAnswered(QStringLiteral("/never"));
+    QFETCH(bool, headersSent);
+    if (headersSent)
+        server->serveStalled(QStringLiteral("/never"), QByteArray(1000, 'x'), 10);
+    else
+        server->serveNeverAnswered(QStringLiteral("/never"));
     HTTPAccessUtility http;
     fetchPrevious(http);
     http.setTransferTimeout(200);
@@ -255,6 +286,139 @@ void TestHttpAccess::stalledTransferTimesOut()
     QCOMPARE(http.getContents(), PreviousBody);
     QCOMPARE(server->requestCount(QStringLiteral("/never")), 1);
     QCOMPARE(replyCount(http), 0);
+}
+
+// One byte every 20 ms never lets the transfer time-out pass; the deadline ends it all the same.
+void TestHttpAccess::dripEndsAtDeadline()
+{
+    server->serveSlowly(QStringLiteral("/drip"), QByteArray(5000, 'x'), 1, 20);
+    HTTPAccessUtility http;
+    fetchPrevious(http);
+    http.setTransferTimeout(1000);
+    http.setTransferDeadline(1500);
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(!http.httpGet(server->url(QStringLiteral("/drip"))));
+    QCOMPARE(http.getErrorMessage(),
+        QStringLiteral("HTTP access failed: Transfer not finished within 1.5 s"));
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 1500 + 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(http.getContents(), PreviousBody);
+    QCOMPARE(replyCount(http), 0);
+}
+
+void TestHttpAccess::decodesCompressedBody_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<Framing>("framing");
+    QTest::newRow("gzip") << QByteArray("gzip") << Framing::Gzip;
+    QTest::newRow("x-gzip") << QByteArray("x-gzip") << Framing::Gzip;
+    QTest::newRow("deflate") << QByteArray("deflate") << Framing::Zlib;
+    // As some servers send it: without the zlib framing.
+    QTest::newRow("raw deflate") << QByteArray("deflate") << Framing::RawDeflate;
+    QTest::newRow("capitals") << QByteArray("GZip") << Framing::Gzip;
+}
+
+void TestHttpAccess::decodesCompressedBody()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(Framing, framing);
+    QByteArray document = QStringLiteral("{\"1.0.0\": {\"名前\": \"エディタ\"}}").toUtf8();
+    for (int line = 0; document.size() < 300000; ++line)
+        document += "\n" + QByteArray::number(line);
+    server->serveEncoded(
+        QStringLiteral("/doc"), CompressedBody::encode(document, framing), encoding);
+    HTTPAccessUtility http;
+
+    QVERIFY2(http.httpGet(server->url(QStringLiteral("/doc"))), qPrintable(http.getErrorMessage()));
+    QCOMPARE(http.getContents(), QString::fromUtf8(document));
+}
+
+void TestHttpAccess::refusesUndecodableBody_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("failure");
+    const QByteArray document(100000, 'a');
+    const QByteArray gzip = CompressedBody::encode(document, Framing::Gzip);
+    QTest::newRow("compressed stream cut short")
+        << gzip.left(gzip.size() / 2) << QByteArray("gzip")
+        << QStringLiteral("Incomplete gzip body: the compressed stream ends early");
+    QTest::newRow("not compressed at all")
+        << document << QByteArray("gzip")
+        << QStringLiteral("Failed to decode the gzip body: incorrect header check");
+    QTest::newRow("unknown encoding")
+        << document << QByteArray("br") << QStringLiteral("Unsupported Content-Encoding: br");
+}
+
+void TestHttpAccess::refusesUndecodableBody()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, failure);
+    server->serveEncoded(QStringLiteral("/doc"), body, encoding);
+    HTTPAccessUtility http;
+    fetchPrevious(http);
+
+    QVERIFY(!http.httpGet(server->url(QStringLiteral("/doc"))));
+    QCOMPARE(http.getErrorMessage(), QStringLiteral("HTTP access failed: ") + failure);
+    QCOMPARE(http.getContents(), PreviousBody);
+    QCOMPARE(replyCount(http), 0);
+}
+
+void TestHttpAccess::refusesBodyOverLimit_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<Framing>("framing");
+    QTest::addColumn<qint64>("size");
+    // About 1.2 MB on the wire, 1.2 GB inflated.
+    QTest::newRow("gzip bomb") << QByteArray("gzip") << Framing::Gzip << qint64(1200);
+    QTest::newRow("deflate bomb") << QByteArray("deflate") << Framing::Zlib << qint64(1200);
+    QTest::newRow("3 GB document") << QByteArray() << Framing::Gzip << qint64(3) * 1024 * Mebibyte;
+    QTest::newRow("one byte too many")
+        << QByteArray() << Framing::Gzip << qint64(HTTPAccessUtility::MaximumBodySize + 1);
+}
+
+void TestHttpAccess::refusesBodyOverLimit()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(Framing, framing);
+    QFETCH(qint64, size);
+    if (encoding.isEmpty()) {
+        server->serveGenerated(QStringLiteral("/doc"), size);
+    } else {
+        server->serveEncoded(QStringLiteral("/doc"),
+            CompressedBody::zeros(static_cast<int>(size), framing), encoding);
+    }
+    HTTPAccessUtility http;
+    fetchPrevious(http);
+    const bool peakReset = ProcessMemory::resetPeak();
+    const qint64 before = ProcessMemory::currentKiB();
+
+    QVERIFY(!http.httpGet(server->url(QStringLiteral("/doc"))));
+    const qint64 grown = ProcessMemory::peakKiB() - before;
+    QCOMPARE(http.getErrorMessage(), OverLimit);
+    QCOMPARE(http.getContents(), PreviousBody);
+    QCOMPARE(replyCount(http), 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own bookkeeping and quarantine make the figure meaningless.
+    Q_UNUSED(peakReset)
+    Q_UNUSED(grown)
+#else
+    QVERIFY(peakReset);
+    QVERIFY2(grown < MemoryBoundKiB, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
+#endif
+}
+
+void TestHttpAccess::takesBodyAtLimit()
+{
+    server->serveGenerated(QStringLiteral("/doc"), HTTPAccessUtility::MaximumBodySize);
+    HTTPAccessUtility http;
+
+    QVERIFY2(http.httpGet(server->url(QStringLiteral("/doc"))), qPrintable(http.getErrorMessage()));
+    QCOMPARE(http.getContents().size(), int(HTTPAccessUtility::MaximumBodySize));
+    QVERIFY(http.getContents().startsWith(QStringLiteral("xxxx")));
 }
 
 void TestHttpAccess::interruptedWaitFails_data()

@@ -132,11 +132,11 @@ void TestLargeDownload::downloadsInstallerBeyondFourGigabytes()
     });
     QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
     ProcessMemory::resetPeak();
-    const double before = ProcessMemory::statusMiB("VmRSS");
+    const qint64 before = ProcessMemory::currentKiB();
 
     QVERIFY(updater.startDownload(server.url(QStringLiteral("/dl/") + Installer), Installer));
     QVERIFY(finished.wait(15 * 60 * 1000));
-    const double peak = ProcessMemory::statusMiB("VmHWM");
+    const qint64 peak = ProcessMemory::peakKiB();
     const QString path = downloads() + QLatin1Char('/') + Installer;
     QCOMPARE(finished.first().at(0).toString(), QStringLiteral("Download success: %1").arg(path));
     QVERIFY(finished.first().at(1).toBool());
@@ -150,8 +150,8 @@ void TestLargeDownload::downloadsInstallerBeyondFourGigabytes()
     QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden),
         QStringList({ Installer, Installer + QStringLiteral(".sig") }));
     // Before, the body was held in memory twice over; now only the buffers of the transfer.
-    QVERIFY2(peak - before < 256,
-        qPrintable(QStringLiteral("%1 MiB above the start").arg(peak - before)));
+    QVERIFY2(peak - before < 256 * 1024,
+        qPrintable(QStringLiteral("%1 KiB above the start").arg(peak - before)));
 }
 
 #include "tst_largedownload.moc"

@@ -200,7 +200,12 @@ void TestProxyHelper::detectsFromEnvironment_data()
                                 << ""
                                 << "";
     QTest::newRow("host name, port too high")
-        << QByteArray("proxy.corp.test:70000") << Unset << none << ""
+        << QByteArray("proxy.corp.test:70000") << Unset << hostName << "proxy.corp.test"
+        << "70000"
+        << ""
+        << "";
+    QTest::newRow("host name, no port")
+        << QByteArray("proxy.corp.test") << Unset << hostName << "proxy.corp.test"
         << ""
         << ""
         << "";
@@ -367,8 +372,11 @@ void TestProxyHelper::detectsFromRegistry_data()
                                 << none << ""
                                 << "";
     QTest::newRow("host name, port too high") << on + "ProxyServer=proxy.corp.test:99999\n"
-                                              << none << ""
-                                              << "";
+                                              << hostName << "proxy.corp.test"
+                                              << "99999";
+    QTest::newRow("host name, no port") << on + "ProxyServer=proxy.corp.test\n"
+                                        << hostName << "proxy.corp.test"
+                                        << "";
     QTest::newRow("port not a number") << on + "ProxyServer=10.0.0.1:http\n"
                                        << none << ""
                                        << "";

@@ -110,12 +110,48 @@ void LocalHttpServer::serveWithoutLength(const QString& path, const QByteArray& 
     routes.insert(path, route);
 }
 
+void LocalHttpServer::serveStalled(
+    const QString& path, const QByteArray& body, int bytesBeforeStall)
+{
+    Route route;
+    route.kind = Kind::Stalled;
+    route.body = body;
+    route.bytesBeforeDrop = bytesBeforeStall;
+    routes.insert(path, route);
+}
+
+void LocalHttpServer::serveEncoded(const QString& path, const QByteArray& encodedBody,
+    const QByteArray& encoding, const QByteArray& contentType)
+{
+    Route route;
+    route.body = encodedBody;
+    route.contentType = contentType;
+    route.extraHeaders = "Content-Encoding: " + encoding + "\r\n";
+    routes.insert(path, route);
+}
+
+void LocalHttpServer::serveWithWrongLength(
+    const QString& path, const QByteArray& body, qint64 announcedLength)
+{
+    Route route;
+    route.kind = Kind::Dropped;
+    route.body = body;
+    route.bytesBeforeDrop = body.size();
+    route.announcedLength = announcedLength;
+    routes.insert(path, route);
+}
+
+void LocalHttpServer::serveGenerated(const QString& path, qint64 size)
+{
+    serveGenerated(path, size, [](qint64, int size) { return QByteArray(size, 'x'); });
+}
+
 void LocalHttpServer::serveGenerated(
     const QString& path, qint64 size, const BodyGenerator& generate)
 {
     Route route;
     route.kind = Kind::Generated;
-    route.generatedSize = size;
+    route.announcedLength = size;
     route.generate = generate;
     routes.insert(path, route);
 }
@@ -221,10 +257,13 @@ void LocalHttpServer::answer(QTcpSocket* socket, const Request& request)
     case Kind::WithoutLength:
         sendAndClose(socket, route, route.body, false);
         break;
-    case Kind::NeverAnswered:
+    case Kind::Stalled:
+        socket->write(headers(route, true, false) + route.body.left(route.bytesBeforeDrop));
         break;
     case Kind::Generated:
         sendGenerated(socket, request, route);
+        break;
+    case Kind::NeverAnswered:
         break;
     }
 }
@@ -281,34 +320,33 @@ void LocalHttpServer::sendSlowly(QTcpSocket* socket, const Request& request, con
     timer->start();
 }
 
-void LocalHttpServer::sendGenerated(QTcpSocket* socket, const Request& request, const Route& route)
-{
-    // A few pieces at a time in the socket's buffer, topped up as they go out.
-    const qint64 pieceSize = 256 * 1024;
-    const qint64 buffered = 4 * pieceSize;
-    socket->write(headers(route, true, request.closeAfterwards));
-    auto offset = std::make_shared<qint64>(0);
-    auto topUp = std::make_shared<QMetaObject::Connection>();
-    const auto fill = [=] {
-        while (*offset < route.generatedSize && socket->bytesToWrite() < buffered) {
-            const int size = int(qMin(pieceSize, route.generatedSize - *offset));
-            socket->write(route.generate(*offset, size));
-            *offset += size;
-        }
-        if (*offset < route.generatedSize)
-            return;
-        disconnect(*topUp);
-        finishResponse(socket, request);
-    };
-    *topUp = connect(socket, &QTcpSocket::bytesWritten, this, fill);
-    fill();
-}
-
 void LocalHttpServer::sendAndClose(
     QTcpSocket* socket, const Route& route, const QByteArray& bodyPart, bool withLength)
 {
     socket->write(headers(route, withLength, true) + bodyPart);
     socket->disconnectFromHost();
+}
+
+void LocalHttpServer::sendGenerated(QTcpSocket* socket, const Request& request, const Route& route)
+{
+    socket->write(headers(route, true, request.closeAfterwards));
+    const qint64 pieceSize = 256 * 1024;
+    const auto sent = std::make_shared<qint64>(0);
+    // Both outlive this call in the slot below, which goes with the socket.
+    const auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto topUp = [=] {
+        while (*sent < route.announcedLength && socket->bytesToWrite() < 4 * pieceSize) {
+            const qint64 size = qMin<qint64>(pieceSize, route.announcedLength - *sent);
+            socket->write(route.generate(*sent, int(size)));
+            *sent += size;
+        }
+        if (*sent < route.announcedLength)
+            return;
+        disconnect(*connection);
+        finishResponse(socket, request);
+    };
+    *connection = connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }
 
 void LocalHttpServer::finishResponse(QTcpSocket* socket, const Request& request)
@@ -334,9 +372,12 @@ QByteArray LocalHttpServer::headers(const Route& route, bool withLength, bool cl
 {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(route.statusCode) + ' '
         + reasonPhrase(route.statusCode) + "\r\nContent-Type: " + route.contentType + "\r\n";
-    const qint64 length = route.kind == Kind::Generated ? route.generatedSize : route.body.size();
-    if (withLength)
+    if (withLength) {
+        const qint64 length
+            = route.announcedLength >= 0 ? route.announcedLength : route.body.size();
         text += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
+    text += route.extraHeaders;
     text += closeAfterwards ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     return text + "\r\n";
 }

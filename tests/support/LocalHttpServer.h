@@ -63,10 +63,25 @@ public:
     void serveNeverAnswered(const QString& path);
     // Status 200 without Content-Length: the body ends when the server closes the connection.
     void serveWithoutLength(const QString& path, const QByteArray& body);
+
+    // Misbehaving servers.
+    // Status 200 with the full Content-Length, then the first bytesBeforeStall bytes of the
+    // body, then nothing more; the connection stays open.
+    void serveStalled(const QString& path, const QByteArray& body, int bytesBeforeStall);
+    // Status 200 with "Content-Encoding: <encoding>" and the length of the encoded body, which is
+    // sent as it is given (see CompressedBody).
+    void serveEncoded(const QString& path, const QByteArray& encodedBody,
+        const QByteArray& encoding, const QByteArray& contentType = "application/json");
+    // Status 200 announcing announcedLength bytes, then the whole body whatever its length, then
+    // the connection is closed.
+    void serveWithWrongLength(const QString& path, const QByteArray& body, qint64 announcedLength);
+    // Status 200 with a Content-Length of size bytes of "x", made up as the client takes them, so
+    // the server never holds more than a few hundred kilobytes of it.
+    void serveGenerated(const QString& path, qint64 size);
     // Makes the bytes of a generated body: size bytes from offset.
     using BodyGenerator = std::function<QByteArray(qint64 offset, int size)>;
-    // Status 200 with Content-Length size, then the body made piece by piece as the client takes
-    // it in, so that a body of any size takes neither memory nor a file on the server's side.
+    // The same with the bytes that generate makes, piece by piece: a body of any size that takes
+    // neither memory nor a file on the server's side.
     void serveGenerated(const QString& path, qint64 size, const BodyGenerator& generate);
     // Forgets every path and folder.
     void clearRoutes();
@@ -79,7 +94,7 @@ public:
     void clearRequests();
 
 private:
-    enum class Kind { Whole, Slow, Dropped, NeverAnswered, WithoutLength, Generated };
+    enum class Kind { Whole, Slow, Dropped, NeverAnswered, WithoutLength, Stalled, Generated };
 
     struct Route
     {
@@ -90,7 +105,9 @@ private:
         int chunkSize = 0;
         int delayMs = 0;
         int bytesBeforeDrop = 0;
-        qint64 generatedSize = 0;
+        // The Content-Length sent, when it is not the body's.
+        qint64 announcedLength = -1;
+        QByteArray extraHeaders;
         BodyGenerator generate;
     };
 
@@ -114,9 +131,9 @@ private:
     Route routeFor(const QString& path) const;
     void sendWhole(QTcpSocket* socket, const Request& request, const Route& route);
     void sendSlowly(QTcpSocket* socket, const Request& request, const Route& route);
-    void sendGenerated(QTcpSocket* socket, const Request& request, const Route& route);
     void sendAndClose(
         QTcpSocket* socket, const Route& route, const QByteArray& bodyPart, bool withLength);
+    void sendGenerated(QTcpSocket* socket, const Request& request, const Route& route);
     void finishResponse(QTcpSocket* socket, const Request& request);
     void forget(QTcpSocket* socket);
 

@@ -1,27 +1,38 @@
 #include "ProcessMemory.h"
 
 #include <QFile>
-#include <QList>
 
 namespace ProcessMemory {
 
-double statusMiB(const QByteArray& field)
+namespace {
+qint64 statusValue(const QByteArray& key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
+} // namespace
 
-void resetPeak()
+bool resetPeak()
 {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
+    // "5" resets the peak resident size to the present one.
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+qint64 peakKiB()
+{
+    return statusValue("VmHWM:");
+}
+
+qint64 currentKiB()
+{
+    return statusValue("VmRSS:");
 }
 
 } // namespace ProcessMemory

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QByteArray>
+#include <QtGlobal>
 
-// This process's resident memory, from /proc/self/status, for tests and benchmarks that bound
-// what an operation costs.
+// The resident memory of the test process, as /proc/self/status tells it, in kibibytes.
 namespace ProcessMemory {
-// A field of /proc/self/status in MiB ("VmHWM", the peak; "VmRSS", the present); -1 when it
-// cannot be read.
-double statusMiB(const QByteArray& field);
-// Sets the peak back to the present size, so that the next peak is the next operation's own.
-void resetPeak();
+// Starts the peak anew at the present use; false when the system does not allow it.
+bool resetPeak();
+qint64 peakKiB();
+qint64 currentKiB();
 } // namespace ProcessMemory

@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace {
-// xdotool answers at once; this only bounds a hung display.
+// The tools answer at once; this only bounds a hung display.
 constexpr int ToolTimeoutMs = 10000;
 
 bool waitUntilEnded(const QProcess& process, int timeoutMs)
@@ -62,16 +62,18 @@ XvfbSession::~XvfbSession()
     server.waitForFinished(ToolTimeoutMs);
 }
 
-bool XvfbSession::start()
+bool XvfbSession::start(int dotsPerInch)
 {
     server.setStandardErrorFile(QProcess::nullDevice());
     // -displayfd 1: the server takes the first free display and writes its number to standard
     // output once it accepts clients. -noreset: by default the server resets whenever its last
     // client leaves, as between two runs of a child, and refuses the next one meanwhile.
-    server.start(QStringLiteral("Xvfb"),
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-            QStringLiteral("0"), QStringLiteral("1280x1024x24") });
+    QStringList arguments { QStringLiteral("-displayfd"), QStringLiteral("1"),
+        QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24") };
+    if (dotsPerInch > 0)
+        arguments << QStringLiteral("-dpi") << QString::number(dotsPerInch);
+    server.start(QStringLiteral("Xvfb"), arguments);
     const bool told = QTest::qWaitFor(
         [this] { return server.canReadLine() || server.state() == QProcess::NotRunning; },
         TimeoutMs);
@@ -182,14 +184,30 @@ bool XvfbSession::closeWindow(quint32 window) const
     return sent;
 }
 
+QImage XvfbSession::grab(quint32 window) const
+{
+    QByteArray picture;
+    if (!runTool(QStringLiteral("import"),
+            { QStringLiteral("-window"), QString::number(window), QStringLiteral("png:-") },
+            &picture))
+        return QImage();
+    return QImage::fromData(picture, "PNG");
+}
+
 bool XvfbSession::runXdotool(const QStringList& arguments, QByteArray* output) const
+{
+    return runTool(QStringLiteral("xdotool"), arguments, output);
+}
+
+bool XvfbSession::runTool(
+    const QString& program, const QStringList& arguments, QByteArray* output) const
 {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     tool.setProcessEnvironment(environment);
     tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.start(program, arguments);
     if (!waitUntilEnded(tool, ToolTimeoutMs)) {
         tool.kill();
         tool.waitForFinished(ToolTimeoutMs);

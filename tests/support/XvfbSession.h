@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -50,8 +51,9 @@ public:
     XvfbSession();
     ~XvfbSession();
 
-    // Starts the server and waits until it has told its display number.
-    bool start();
+    // Starts the server and waits until it has told its display number. A dotsPerInch above 0
+    // gives the screen that density, as a user's desktop reports it to the toolkit.
+    bool start(int dotsPerInch = 0);
     // DISPLAY of this server and QT_QPA_PLATFORM=xcb, for a child that shows real windows here;
     // also full stacks for the leak checker of a sanitizer build.
     void addTo(QProcessEnvironment& environment) const;
@@ -74,9 +76,13 @@ public:
         const QString& title, const QString& key, const QProcess* owner = nullptr) const;
     // Asks the window to close, as its close button would.
     bool closeWindow(quint32 window) const;
+    // The window as the server shows it (ImageMagick's import); a null image when it failed.
+    QImage grab(quint32 window) const;
 
 private:
     bool runXdotool(const QStringList& arguments, QByteArray* output = nullptr) const;
+    bool runTool(
+        const QString& program, const QStringList& arguments, QByteArray* output = nullptr) const;
 
     QProcess server;
     QString displayName;

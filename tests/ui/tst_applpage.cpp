@@ -54,10 +54,12 @@ private slots:
     void pressOpensMenuOnlyInsideRow();
     void clickedRowNeverStaysCurrent();
     void installListShowsWholeEntries();
+    void installListOpensInsideWindow();
     void rowMenuTakesTheDarkLook();
 
     void installsChosenVersion();
     void updatesToPatchRelease();
+    void updatePassesDefaultAndPinToRelease_data();
     void updatePassesDefaultAndPinToRelease();
     void updateWithoutPatchReleaseOnlyInforms();
     void uninstalls_data();
@@ -81,6 +83,7 @@ private slots:
 private:
     RegistryProduct installed(const QString& version) const;
     void installBaseline();
+    void offerLongEntryAndOpenInstallList();
     void applyDocument(const QList<UpdateSite::Offer>& offers);
 
     ProcessLauncher* launcher = testLauncher();
@@ -340,7 +343,7 @@ void TestApplPage::clickedRowNeverStaysCurrent()
     QCOMPARE(list->currentRow(), -1);
 }
 
-void TestApplPage::installListShowsWholeEntries()
+void TestApplPage::offerLongEntryAndOpenInstallList()
 {
     // Wider than the 200-pixel combo box that the list belongs to, with its padding.
     UpdateSite::Offer offer = UpdateSite::editor(QStringLiteral("1.4.00"), installerName("1.4.00"));
@@ -349,6 +352,11 @@ void TestApplPage::installListShowsWholeEntries()
     // The look of the launcher's windows: the list's entries get their padding from it.
     StyleSheet::applyDark(page.get());
     QTest::mouseClick(probe->installButton(), Qt::LeftButton);
+}
+
+void TestApplPage::installListShowsWholeEntries()
+{
+    offerLongEntryAndOpenInstallList();
     QComboBox* combo = probe->installList();
     QAbstractItemView* list = combo->view();
     QVERIFY(list->isVisible());
@@ -362,6 +370,27 @@ void TestApplPage::installListShowsWholeEntries()
     combo->hidePopup();
     QCOMPARE(cut, QStringList());
     QVERIFY(fitted >= list->sizeHintForColumn(0) + 2 * list->frameWidth());
+}
+
+void TestApplPage::installListOpensInsideWindow()
+{
+    offerLongEntryAndOpenInstallList();
+    QComboBox* combo = probe->installList();
+    QWidget* popup = combo->view()->window();
+    QVERIFY(popup->isVisible());
+    const QRect popupArea = popup->geometry();
+    const QRect windowArea(page->mapToGlobal(QPoint(0, 0)), page->size());
+    combo->hidePopup();
+    QVERIFY2(windowArea.contains(popupArea),
+        qPrintable(QStringLiteral("popup at %1,%2 %3x%4 in a window at %5,%6 %7x%8")
+                       .arg(popupArea.x())
+                       .arg(popupArea.y())
+                       .arg(popupArea.width())
+                       .arg(popupArea.height())
+                       .arg(windowArea.x())
+                       .arg(windowArea.y())
+                       .arg(windowArea.width())
+                       .arg(windowArea.height())));
 }
 
 void TestApplPage::rowMenuTakesTheDarkLook()
@@ -457,15 +486,24 @@ void TestApplPage::updatesToPatchRelease()
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
 }
 
+void TestApplPage::updatePassesDefaultAndPinToRelease_data()
+{
+    QTest::addColumn<int>("finished");
+    QTest::newRow("finished") << int(QMessageBox::Yes);
+    // No confirmation of the installation: the page still follows the moved default and pin.
+    QTest::newRow("not finished") << int(QMessageBox::No);
+}
+
 void TestApplPage::updatePassesDefaultAndPinToRelease()
 {
+    QFETCH(int, finished);
     const EditorInfo replaced = launcher->getRegistry()->findVersion(
         EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), QStringLiteral("1.2.03")));
     EditorLaunch::setCurrentEditorInfo(*launcher, replaced);
     QVERIFY(EditorLaunch::saveCurrentEditorInfo(*launcher));
     QVERIFY(launcher->addPinnedVersionInfo(replaced));
     page->refresh();
-    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    MessageBoxAnswerer answerer({ QMessageBox::Yes, QMessageBox::StandardButton(finished) });
     ModalDriver driver;
     driver.then(ModalDriver::chooseMenuAction(Update))
         .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("executeButton")));
@@ -473,6 +511,7 @@ void TestApplPage::updatePassesDefaultAndPinToRelease()
     QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
 
     QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(answerer.count(), 2);
     const QString release = QStringLiteral("1.2.05");
     const QJsonObject sections = testHome().stateSections();
     QCOMPARE(compact(sections.value("selected_version").toObject().value("editor")),
@@ -482,6 +521,8 @@ void TestApplPage::updatePassesDefaultAndPinToRelease()
     QCOMPARE(launcher->getApplInfo()->currentEditor.getPath(), installed(release).editorPath);
     QCOMPARE(probe->shownVersions(), (QStringList { "1.2.05", "1.1.00" }));
     QVERIFY(probe->row(release)->findChild<QRadioButton*>("radioDefaultEditor")->isChecked());
+    VersionDescWidget* row = probe->row(release);
+    QVERIFY(row->findChild<QWidget*>("pinIconView")->isVisibleTo(row));
     // The other tests start without this pin.
     QVERIFY(launcher->deletePinnedVersionInfo(
         EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), release)));

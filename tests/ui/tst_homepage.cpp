@@ -17,11 +17,16 @@
 #include "ui/RecentUsedWidget.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMap>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStandardItemModel>
@@ -64,6 +69,58 @@ private:
     QScopedPointer<MessageBoxAnswerer> answerer;
 };
 
+// A paint device that keeps the lines of text drawn on it, top to bottom, and draws nothing
+// else. A line in several scripts comes in several items on the same baseline.
+class TextCapture : public QPaintDevice
+{
+public:
+    QStringList lines() const { return engine.lines.values(); }
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmWidthMM:
+            return 200;
+        case PdmHeight:
+        case PdmHeightMM:
+            return 250;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        default:
+            return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            lines[at.y()] += item.text();
+        }
+        Type type() const override { return User; }
+
+        QMap<qreal, QString> lines;
+    };
+
+    mutable Engine engine;
+};
+
 class TestHomePage : public QObject
 {
     Q_OBJECT
@@ -90,8 +147,11 @@ private slots:
     void gridShowsNewestHundredOfSelectedType();
     void cardTexts_data();
     void cardTexts();
+    void cardElidesLongNameInTheMiddle_data();
+    void cardElidesLongNameInTheMiddle();
     void cardThumbnail_data();
     void cardThumbnail();
+    void cardsShareEachThumbnail();
     void doubleClickReopensProject();
     void missingProjectIsRemoved();
     void missingEditorWarns_data();
@@ -544,6 +604,48 @@ void TestHomePage::cardTexts()
     QCOMPARE(copy.historyInfo().getOpenFilePath(), entry.getOpenFilePath());
 }
 
+void TestHomePage::cardElidesLongNameInTheMiddle_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short") << QStringLiteral("scene.zrm") << false;
+    QTest::newRow("long") << QStringLiteral("harbour bridge, final design review.zrm") << true;
+    QTest::newRow("long Japanese") << QStringLiteral("プロジェクト サンプル 最終版.zrm") << true;
+}
+
+void TestHomePage::cardElidesLongNameInTheMiddle()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, elided);
+    addHistory(QStringLiteral("1.2.03"), writeProject(fileName));
+    showPage();
+    QCOMPARE(card(0)->toolTip(), projectPath(fileName));
+    QStyleOptionViewItem option;
+    option.rect = grid()->visualRect(card(0)->index());
+
+    TextCapture device;
+    {
+        QPainter painter(&device);
+        grid()->itemDelegate()->paint(&painter, option, card(0)->index());
+    }
+    const QStringList lines = device.lines();
+    QCOMPARE(lines.size(), 3);
+    const QString shown = lines.first();
+    QFont font = QApplication::font();
+    font.setPointSize(11);
+    QVERIFY2(QFontMetrics(font, &device).horizontalAdvance(shown) <= 160, qPrintable(shown));
+    if (!elided) {
+        QCOMPARE(shown, fileName);
+        return;
+    }
+    // Both ends stay: the start of the name and its suffix.
+    const int ellipsis = shown.indexOf(QChar(0x2026));
+    QVERIFY2(ellipsis > 0 && ellipsis < shown.size() - 4, qPrintable(shown));
+    QVERIFY(fileName.startsWith(shown.left(ellipsis)));
+    QVERIFY(fileName.endsWith(shown.mid(ellipsis + 1)));
+    QVERIFY(shown.endsWith(QStringLiteral(".zrm")));
+}
+
 void TestHomePage::cardThumbnail_data()
 {
     QTest::addColumn<bool>("thumbnailInWorkingDirectory");
@@ -581,6 +683,45 @@ void TestHomePage::cardThumbnail()
                                 .scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QVERIFY(!fallback.isNull());
     QCOMPARE(shown, fallback);
+}
+
+void TestHomePage::cardsShareEachThumbnail()
+{
+    QTemporaryDir working;
+    QVERIFY(working.isValid());
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto itemOf = [this](const QString& project) {
+        return RecentUsedItem(launcher(),
+            HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+                QStringLiteral("1.2.03"), writeProject(project)));
+    };
+    // The same decoded and scaled picture, not an equal one made again.
+    const auto sameImage = [](const RecentUsedItem& a, const RecentUsedItem& b) {
+        return !a.thumbnailImage().isNull()
+            && a.thumbnailImage().cacheKey() == b.thumbnailImage().cacheKey();
+    };
+    QVERIFY(sameImage(itemOf(QStringLiteral("one.zrm")), itemOf(QStringLiteral("two.txt"))));
+
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    QVERIFY(picture.save(working.filePath(QStringLiteral("thumbnail.png"))));
+    const RecentUsedItem first = itemOf(QStringLiteral("one.zrm"));
+    QVERIFY(sameImage(first, itemOf(QStringLiteral("two.xml"))));
+    QCOMPARE(first.thumbnailImage().pixelColor(75, 50), QColor(10, 200, 30));
+
+    // Another picture in its place is read again, even within the old one's time stamp.
+    const QDateTime stamp
+        = QFileInfo(working.filePath(QStringLiteral("thumbnail.png"))).lastModified();
+    picture = QImage(100, 200, QImage::Format_RGB32);
+    picture.fill(QColor(200, 10, 30));
+    QVERIFY(picture.save(working.filePath(QStringLiteral("thumbnail.png"))));
+    QFile file(working.filePath(QStringLiteral("thumbnail.png")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(stamp, QFile::FileModificationTime));
+    file.close();
+    const RecentUsedItem changed = itemOf(QStringLiteral("one.zrm"));
+    QCOMPARE(changed.thumbnailImage().size(), QSize(75, 150));
+    QCOMPARE(changed.thumbnailImage().pixelColor(37, 75), QColor(200, 10, 30));
 }
 
 void TestHomePage::doubleClickReopensProject()

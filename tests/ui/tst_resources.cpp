@@ -64,22 +64,21 @@ void TestResources::imagesHaveTheirSizeAndColourKind_data()
     QTest::addColumn<bool>("alpha");
 
     QTest::newRow("zarmot") << ":/icons/zarmot.png" << 256 << false;
-    QTest::newRow("home") << ":/icons/home.png" << 36 << true;
-    QTest::newRow("info") << ":/icons/info.png" << 36 << true;
-    QTest::newRow("newsweb_update_yellow") << ":/icons/newsweb_update_yellow.png" << 36 << true;
-    QTest::newRow("help") << ":/icons/help.png" << 36 << true;
-    QTest::newRow("howtoweb_update_yellow") << ":/icons/howtoweb_update_yellow.png" << 36 << true;
-    QTest::newRow("appl") << ":/icons/appl.png" << 36 << true;
-    QTest::newRow("appl_update_yellow") << ":/icons/appl_update_yellow.png" << 36 << true;
-    QTest::newRow("appl_update_red") << ":/icons/appl_update_red.png" << 36 << true;
-    QTest::newRow("pref") << ":/icons/pref.png" << 36 << true;
-    QTest::newRow("refresh") << ":/icons/refresh.png" << 36 << true;
-    QTest::newRow("pin") << ":/icons/pin.png" << 25 << true;
-    QTest::newRow("nopin") << ":/icons/nopin.png" << 25 << true;
-    QTest::newRow("checked") << ":/icons/checked.png" << 25 << true;
-    QTest::newRow("nocheck") << ":/icons/nocheck.png" << 25 << true;
-    QTest::newRow("icon_8_mini_arrow_d_g") << ":/icons/icon_8_mini_arrow_d_g.png" << 8 << true;
-    QTest::newRow("icon_8_mini_arrow_d_g_l") << ":/icons/icon_8_mini_arrow_d_g_l.png" << 8 << true;
+    // Each small icon with its double-sized picture for scaled screens.
+    const auto icon = [](const char* name, int pixels) {
+        QTest::newRow(name) << QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)) << pixels
+                            << true;
+        QTest::addRow("%s@2x", name)
+            << QStringLiteral(":/icons/%1@2x.png").arg(QLatin1String(name)) << 2 * pixels << true;
+    };
+    for (const char* name :
+        { "home", "info", "newsweb_update_yellow", "help", "howtoweb_update_yellow", "appl",
+            "appl_update_yellow", "appl_update_red", "pref", "refresh" })
+        icon(name, 36);
+    for (const char* name : { "pin", "nopin", "checked", "nocheck" })
+        icon(name, 25);
+    for (const char* name : { "icon_8_mini_arrow_d_g", "icon_8_mini_arrow_d_g_l" })
+        icon(name, 8);
     QTest::newRow("thumbnail") << ":/thumbnails/default.png" << 256 << true;
 }
 

@@ -1,14 +1,19 @@
 #include "resources/Resources.h"
+#include "tests/support/XvfbSession.h"
+#include "ui/HighDpiScaling.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
@@ -33,6 +38,8 @@ const QStringList shownClasses { QStringLiteral("ApplLaunchWidget"), QStringLite
     QStringLiteral("RecentUsedWidget"), QStringLiteral("UpdateHistoryWidget"),
     QStringLiteral("UpdateStatusWidget"), QStringLiteral("VersionDescWidget"),
     QStringLiteral("WebBrowserWidget") };
+// Qt's own context of the standard button texts on the message boxes.
+const QString qtButtonContext = QStringLiteral("QPlatformTheme");
 
 struct Message
 {
@@ -114,6 +121,147 @@ QString report(const QString& what, const QStringList& offenders)
     return what + QStringLiteral(":\n  ") + offenders.join(QStringLiteral("\n  "));
 }
 
+// The environment variable that makes the test program measure the texts of the fixed boxes
+// instead of running the tests.
+const char* const MeasureLanguageVariable = "ZARMOT_MEASURE_TEXTS_IN";
+
+// A text in a widget whose size the forms fix in pixels at 96 DPI; a height of 0 leaves the
+// height unchecked.
+struct FixedBox
+{
+    const char* context;
+    const char* source;
+    qreal pointSize;
+    bool bold;
+    qreal width;
+    qreal height;
+    // A word-wrapped label breaks its lines itself.
+    bool wraps;
+};
+
+QVector<FixedBox> fixedBoxes()
+{
+    // Widgets without a font of their own take the desktop's, 9 pt on Windows and X11.
+    const qreal defaultSize = 9;
+    // A 90-pixel dialog button: its 2-pixel border and a little air on each side.
+    const qreal dialogButton = 90 - 2 * 2 - 2 * 3;
+    // A 100-pixel menu button: its 1-pixel border and 6-pixel padding.
+    const qreal menuButton = 100 - 2 * 1 - 2 * 6;
+    // The check box's indicator and its spacing.
+    const qreal checkBoxText = 321 - 21;
+    // Three tabs share the 390-pixel dialog, each with 8 pixels of padding at either side.
+    const qreal tab = (390 - 2 * 2) / 3.0 - 2 * 8;
+    // The description at the window's minimum width, inside two 11-pixel margins and a frame.
+    const qreal description = 600 - 2 * 11 - 2 * 1 - 2 * 11;
+
+    QVector<FixedBox> boxes;
+    const auto row = [&boxes](const char* context, const char* source, qreal pointSize, bool bold,
+                         qreal width, qreal height) {
+        boxes.append({ context, source, pointSize, bold, width, height, false });
+    };
+    const auto wrapped = [&boxes](const char* context, const char* source, qreal pointSize,
+                             qreal width, qreal height) {
+        boxes.append({ context, source, pointSize, false, width, height, true });
+    };
+    for (const char* text :
+        { "Home", "Information", "HowToUse", "ManageAppl", "Preference", "Refresh" })
+        row("MenuButtonWidget", text, defaultSize, false, menuButton, 0);
+    for (const char* text : { "OK", "Cancel", "Apply" })
+        row("PreferenceDialog", text, defaultSize, false, dialogButton, 0);
+    for (const char* text : { "Application", "Language", "Version" })
+        row("PreferenceDialog", text, defaultSize, false, tab, 0);
+    for (const char* text : { "Application list:", "Preferred language:", "About:" })
+        row("PreferenceDialog", text, 11, true, 191, 21);
+    row("PreferenceDialog", "Show all installable versions.", defaultSize, false, checkBoxText, 16);
+    wrapped("PreferenceDialog", "This setting is effective until you restart the launcher.", 9, 331,
+        41);
+    wrapped(
+        "PreferenceDialog", "When changing language, please restart this launcher.", 9, 331, 41);
+    row("PreferenceDialog", "Pelmar Zarmot Version %1", 10, false, 281, 21);
+    row("PreferenceDialog", "English", 10, false, 250 - 20, 22);
+    row("PreferenceDialog", "Japanese", 10, false, 250 - 20, 22);
+    row("DownloadDialog", "Now downloading...", 10, false, 300, 20);
+    row("DownloadDialog", "Cancel", defaultSize, false, dialogButton, 0);
+    for (const char* text : { "update", "cancel", "install", "OK" })
+        row("UpdateHistoryWidget", text, defaultSize, false, dialogButton, 0);
+    for (const char* text : { "Update", "Cancel" })
+        row("LauncherUpdateWidget", text, defaultSize, false, dialogButton, 0);
+    row("LauncherUpdateWidget",
+        "A new version (%1) of Zarmot Launcher is ready.\nPlease click Update button for download "
+        "installer and update Launcher.\nZarmot Launcher could not be launched until installation "
+        "will be finished.",
+        defaultSize, false, description, 40);
+    row("EditorInstallWidget", "Install Editor", 11, false, 120 - 2 * 2 - 2 * 3, 31);
+    row("HomeWidget", "Launch Editor:", 14, true, 400, 21);
+    row("HomeWidget", "Recent used projects:", 14, true, 400, 21);
+    row("LaunchButtonWidget",
+        "Installed editor does not exist.\nPlease install any editor using Application "
+        "Management.",
+        12, false, 720, 50);
+    row("InstalledEditorWidget", "Installed editor does not exist.\nPlease install any editor.", 12,
+        false, 720, 70);
+    row("InstalledEditorWidget", "Recent version %1 is available.", 13, true, 786, 40);
+    row("RecentUsedWidget", "Recent used project does not exist.", 12, false, 720, 60);
+    // The cards of the launch buttons and the version rows show a name and a version of the
+    // catalogue, which have no translation.
+    for (const char* card : { "ApplLaunchWidget", "VersionDescWidget" }) {
+        row(card, "Zarmot Editor 1.3", 10, false, 120, 20);
+        row(card, "1.3.01", 18, false, 120, 30);
+    }
+    return boxes;
+}
+
+// Lines of the text as shown, the placeholder filled with a long version.
+QStringList shownLines(const FixedBox& box)
+{
+    return QCoreApplication::translate(box.context, box.source)
+        .replace(QLatin1String("%1"), QLatin1String("10.20.30"))
+        .split(QLatin1Char('\n'));
+}
+
+bool fits(const FixedBox& box)
+{
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPointSizeF(box.pointSize);
+    font.setBold(box.bold);
+    const QFontMetricsF metrics(font);
+    if (box.wraps) {
+        const QRectF wrappedText = metrics.boundingRect(QRectF(0, 0, box.width, 10 * box.height),
+            Qt::TextWordWrap, shownLines(box).join(QLatin1Char('\n')));
+        return wrappedText.width() <= box.width && wrappedText.height() <= box.height;
+    }
+    const QStringList lines = shownLines(box);
+    for (const QString& line : lines) {
+        if (metrics.horizontalAdvance(line) > box.width)
+            return false;
+    }
+    return box.height <= 0 || lines.size() * metrics.lineSpacing() <= box.height;
+}
+
+// The child of textsFitTheirFixedBoxes: starts as the program does, in the language named by
+// the environment, and writes the screen's scale and logical density, then each text that does
+// not fit.
+int measureFixedBoxes(int argc, char** argv)
+{
+    HighDpiScaling::enable();
+    QApplication application(argc, argv);
+    initResources();
+    QTranslator japanese;
+    if (qEnvironmentVariable(MeasureLanguageVariable) != QLatin1String("en_US")) {
+        if (!japanese.load(compiledName) || !QCoreApplication::installTranslator(&japanese))
+            return 1;
+    }
+    QTextStream out(stdout);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // Xvfb derives the density from a screen size in whole millimetres, a little off.
+    out << "scale " << QString::number(screen->devicePixelRatio(), 'f', 2) << ", logical dpi "
+        << qRound(screen->logicalDotsPerInchY()) << '\n';
+    for (const FixedBox& box : fixedBoxes()) {
+        if (!fits(box))
+            out << box.context << ": " << shownLines(box).join(QLatin1String("\\n")) << '\n';
+    }
+    return 0;
+}
 } // namespace
 
 class TestTranslation : public QObject
@@ -135,8 +283,9 @@ private slots:
     void everyMessageComesOutTranslated();
     void eachContextComesOutInJapanese_data();
     void eachContextComesOutInJapanese();
-    void japaneseTextsFitTheirFixedBoxes_data();
-    void japaneseTextsFitTheirFixedBoxes();
+    void textsFitTheirFixedBoxes_data();
+    void textsFitTheirFixedBoxes();
+    void standardButtonsComeOutInJapanese();
     void translatedWindowShowsJapanese();
 
     void codeHasNoSourceTextMissingFromTranslation();
@@ -178,7 +327,10 @@ void TestTranslation::holdsOneContextPerClassThatShowsTexts()
         contexts.append(message.context);
     contexts.removeDuplicates();
     contexts.sort();
-    QCOMPARE(contexts, shownClasses);
+    QStringList expected = shownClasses;
+    expected.append(qtButtonContext);
+    expected.sort();
+    QCOMPARE(contexts, expected);
 }
 
 void TestTranslation::everyMessageHasAFinishedTranslation()
@@ -304,98 +456,49 @@ void TestTranslation::eachContextComesOutInJapanese()
         QCoreApplication::translate(contextName.constData(), sourceText.constData()), japanese);
 }
 
-void TestTranslation::japaneseTextsFitTheirFixedBoxes_data()
+void TestTranslation::textsFitTheirFixedBoxes_data()
 {
-    QTest::addColumn<QString>("context");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<qreal>("pointSize");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<qreal>("width");
-    QTest::addColumn<qreal>("height");
+    QTest::addColumn<int>("dotsPerInch");
+    QTest::addColumn<QString>("language");
 
-    // Widgets without a font of their own take the desktop's, 9 pt on Windows and X11.
-    const qreal defaultSize = 9;
-    // A 90-pixel dialog button: its 2-pixel border and a little air on each side.
-    const qreal dialogButton = 90 - 2 * 2 - 2 * 3;
-    // A 100-pixel menu button: its 1-pixel border and 6-pixel padding.
-    const qreal menuButton = 100 - 2 * 1 - 2 * 6;
-    // The check box's indicator and its spacing.
-    const qreal checkBoxText = 321 - 21;
-    // Three tabs share the 390-pixel dialog, each with 8 pixels of padding at either side.
-    const qreal tab = (390 - 2 * 2) / 3.0 - 2 * 8;
-    // The description at the window's minimum width, inside two 11-pixel margins and a frame.
-    const qreal description = 600 - 2 * 11 - 2 * 1 - 2 * 11;
-
-    const auto row = [](const char* context, const char* source, qreal pointSize, bool bold,
-                         qreal width, qreal height) {
-        QTest::addRow("%s: %s", context, source)
-            << QString::fromLatin1(context) << QString::fromLatin1(source) << pointSize << bold
-            << width << height;
-    };
-    for (const char* text :
-        { "Home", "Information", "HowToUse", "ManageAppl", "Preference", "Refresh" })
-        row("MenuButtonWidget", text, defaultSize, false, menuButton, 0);
-    for (const char* text : { "OK", "Cancel", "Apply" })
-        row("PreferenceDialog", text, defaultSize, false, dialogButton, 0);
-    for (const char* text : { "Application", "Language", "Version" })
-        row("PreferenceDialog", text, defaultSize, false, tab, 0);
-    for (const char* text : { "Application list:", "Preferred language:", "About:" })
-        row("PreferenceDialog", text, 11, true, 191, 21);
-    row("PreferenceDialog", "Show all installable versions.", defaultSize, false, checkBoxText, 16);
-    row("PreferenceDialog", "This setting is effective until you restart the launcher.", 9, false,
-        331, 41);
-    row("PreferenceDialog", "When changing language, please restart this launcher.", 9, false, 331,
-        41);
-    row("PreferenceDialog", "Pelmar Zarmot Version %1", 10, false, 281, 21);
-    row("PreferenceDialog", "English", 10, false, 250 - 20, 22);
-    row("PreferenceDialog", "Japanese", 10, false, 250 - 20, 22);
-    row("DownloadDialog", "Now downloading...", 10, false, 300, 20);
-    row("DownloadDialog", "Cancel", defaultSize, false, dialogButton, 0);
-    for (const char* text : { "update", "cancel", "install", "OK" })
-        row("UpdateHistoryWidget", text, defaultSize, false, dialogButton, 0);
-    for (const char* text : { "Update", "Cancel" })
-        row("LauncherUpdateWidget", text, defaultSize, false, dialogButton, 0);
-    row("LauncherUpdateWidget",
-        "A new version (%1) of Zarmot Launcher is ready.\nPlease click Update button for download "
-        "installer and update Launcher.\nZarmot Launcher could not be launched until installation "
-        "will be finished.",
-        defaultSize, false, description, 40);
-    row("EditorInstallWidget", "Install Editor", 11, false, 120 - 2 * 2 - 2 * 3, 31);
-    row("HomeWidget", "Launch Editor:", 14, true, 400, 21);
-    row("HomeWidget", "Recent used projects:", 14, true, 400, 21);
-    row("LaunchButtonWidget",
-        "Installed editor does not exist.\nPlease install any editor using Application "
-        "Management.",
-        12, false, 720, 50);
-    row("InstalledEditorWidget", "Installed editor does not exist.\nPlease install any editor.", 12,
-        false, 720, 70);
-    row("InstalledEditorWidget", "Recent version %1 is available.", 13, true, 786, 40);
-    row("RecentUsedWidget", "Recent used project does not exist.", 12, false, 720, 60);
+    // The densities of real desktops; Xvfb's own default is 100.
+    for (const int dotsPerInch : { 96, 120, 144, 192 }) {
+        for (const char* language : { "en_US", "ja_JP" })
+            QTest::addRow("%d dpi, %s", dotsPerInch, language)
+                << dotsPerInch << QString::fromLatin1(language);
+    }
 }
 
-void TestTranslation::japaneseTextsFitTheirFixedBoxes()
+void TestTranslation::textsFitTheirFixedBoxes()
 {
-    QFETCH(QString, context);
-    QFETCH(QString, source);
-    QFETCH(qreal, pointSize);
-    QFETCH(bool, bold);
-    QFETCH(qreal, width);
-    QFETCH(qreal, height);
+    QFETCH(int, dotsPerInch);
+    QFETCH(QString, language);
 
-    QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), qreal(96));
-    const QString translation = QCoreApplication::translate(
-        context.toLatin1().constData(), source.toLatin1().constData());
-    QFont font(QStringLiteral("IPAGothic"));
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    const QFontMetricsF metrics(font);
-    const QStringList lines = QString(translation)
-                                  .replace(QLatin1String("%1"), QLatin1String("10.20.30"))
-                                  .split(QLatin1Char('\n'));
-    for (const QString& line : lines)
-        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
-    if (height > 0)
-        QVERIFY(lines.size() * metrics.lineSpacing() <= height);
+    // The measuring runs in a child on an X server of that density, through the xcb platform
+    // and the start-up of the program, as on a user's desktop; the offscreen platform and the
+    // pinned font DPI of the tests would not show what that desktop does.
+    XvfbSession xvfb;
+    QVERIFY(xvfb.start(dotsPerInch));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    xvfb.addTo(environment);
+    environment.remove(QStringLiteral("QT_FONT_DPI"));
+    environment.insert(QString::fromLatin1(MeasureLanguageVariable), language);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY2(child.waitForFinished(XvfbSession::TimeoutMs), qPrintable(child.errorString()));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    QStringList lines = QString::fromUtf8(child.readAllStandardOutput())
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    // The window is scaled as a whole: its pixels grow with the density and its texts are laid
+    // out as at 96 DPI.
+    const QString scale = lines.takeFirst();
+    QVERIFY2(lines.isEmpty(), qPrintable(report(QStringLiteral("Too large for the box"), lines)));
+    QCOMPARE(scale, QStringLiteral("scale %1, logical dpi 96").arg(dotsPerInch / 96.0, 0, 'f', 2));
 }
 
 void TestTranslation::translatedWindowShowsJapanese()
@@ -408,6 +511,19 @@ void TestTranslation::translatedWindowShowsJapanese()
     MenuButtonWidget menu(nullptr);
     QCOMPARE(menu.findChild<QToolButton*>(QStringLiteral("buttonHome"))->text(),
         QStringLiteral("ホーム"));
+}
+
+void TestTranslation::standardButtonsComeOutInJapanese()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("title"), QStringLiteral("text"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+    // The mnemonic stays, so that the keyboard still answers the box.
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("いいえ(&N)"));
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    // Qt's other texts stay as Qt has them.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Save"));
 }
 
 void TestTranslation::codeHasNoSourceTextMissingFromTranslation()
@@ -445,5 +561,14 @@ void TestTranslation::codeHasNoSourceTextMissingFromTranslation()
                 missing)));
 }
 
-QTEST_MAIN(TestTranslation)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(MeasureLanguageVariable))
+        return measureFixedBoxes(argc, argv);
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TestTranslation test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_translation.moc"

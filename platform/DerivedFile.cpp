@@ -1,0 +1,47 @@
+#include "DerivedFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+bool holds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == bytes;
+}
+} // namespace
+
+DerivedFile::Outcome DerivedFile::replace(const QString& givenPath, const QByteArray& bytes)
+{
+    // A link stays a link: the file it points to is replaced, as QSaveFile does.
+    const QFileInfo given(givenPath);
+    const QString path = given.isSymLink() ? given.symLinkTarget() : givenPath;
+    const QFileInfo existing(path);
+    // The owner's write bit, not access(): the superuser may write anything, but a file marked
+    // read-only still stays as it is.
+    if (existing.exists() && !(existing.permissions() & QFileDevice::WriteOwner))
+        return Outcome::ReadOnly;
+    if (existing.isFile() && holds(path, bytes))
+        return Outcome::Unchanged;
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return Outcome::OpenFailed;
+    // A temporary file is private to its owner; the file it replaces keeps its permissions.
+    const QFileDevice::Permissions permissions = existing.exists() ? existing.permissions()
+                                                                   : QFileDevice::ReadOwner
+            | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.setPermissions(permissions))
+        return Outcome::WriteFailed;
+    // rename() replaces the old file in one step; QFile::rename would refuse an existing one.
+    if (std::rename(
+            QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData())
+        != 0)
+        return Outcome::WriteFailed;
+    file.setAutoRemove(false);
+    return Outcome::Replaced;
+}

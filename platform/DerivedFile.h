@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A file that the program derives from other data and rebuilds whenever that data is read again,
+// such as the catalogue's mirror of the registry. It is replaced atomically, so a reader never
+// sees half of it, but it is not synced to the disk: after a power cut it may be an older copy
+// or missing, and the next rebuild writes it again.
+class DerivedFile
+{
+public:
+    enum class Outcome {
+        Unchanged, // the file already held the bytes; it was not touched
+        Replaced,
+        ReadOnly, // the file exists and its owner may not write it; it was not touched
+        OpenFailed, // no temporary file could be made beside it
+        WriteFailed, // the bytes could not all be written or the rename failed
+    };
+
+    static Outcome replace(const QString& path, const QByteArray& bytes);
+};
