@@ -1,12 +1,18 @@
-// Downloads one large installer from a local web server through the update engine, beside curl
-// fetching the same file from the same server, and records the peak resident memory of the
-// engine's download (the whole body is held in memory before it is written).
+// Downloads a large installer from a local web server through the update engine and, in the same
+// iteration, the same file from the same server with curl, the floor; records the engine's time
+// over curl's and the peak resident memory of the engine's downloads above what the process held
+// before its first download. The engine's download includes the signature fetched after the
+// installer and the check of its manifest.
 //
 // The server is Python's http.server, a process of its own, so that serving costs this process
-// neither time nor memory. Settings: BENCH_DOWNLOAD_MB (default 200).
+// neither time nor memory. The served installers are sparse files (200 MiB and 4 GiB), so that
+// the site takes no disk.
 
 #include "core/ProcessLauncher.h"
 #include "net/ApplUpdater.h"
+#include "platform/Sha256.h"
+#include "tests/support/ProcessMemory.h"
+#include "tests/support/SigningKeys.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -20,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
@@ -29,52 +36,18 @@
 namespace {
 
 const QString InstallerName = QStringLiteral("setup.bin");
+const QString Publisher = QStringLiteral("publisher");
 
 struct Site
 {
     QTemporaryDir folder;
     QProcess server;
-    QString url;
-    qint64 size = 0;
+    quint16 port = 0;
 };
 
 Site* site = nullptr;
-
-// A field of /proc/self/status in MiB ("VmHWM", "VmRSS").
-double statusMiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
-}
-
-// Sets the peak resident size back to the present one, so that each download's peak is its own.
-void resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
-bool writeInstaller(const QString& path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (int i = 0; i < block.size(); ++i)
-        block[i] = char((i * 31 + i / 977) & 0xff);
-    for (qint64 written = 0; written < size; written += block.size()) {
-        if (file.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0)
-            return false;
-    }
-    return true;
-}
+SigningKeys* keys = nullptr;
+double rssAtStart = 0;
 
 quint16 freePort()
 {
@@ -83,29 +56,22 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-bool startSite(Site& s, qint64 size)
+bool startSite(Site& s)
 {
-    s.size = size;
-    if (!s.folder.isValid() || !writeInstaller(s.folder.filePath(InstallerName), size))
+    if (!s.folder.isValid())
         return false;
-    // The download fetches the signature too; its content does not matter here.
-    QFile signature(s.folder.filePath(InstallerName + QStringLiteral(".sig")));
-    if (!signature.open(QIODevice::WriteOnly) || signature.write(QByteArray(64, 's')) != 64)
-        return false;
-    signature.close();
-    const quint16 port = freePort();
+    s.port = freePort();
     s.server.setProgram(QStringLiteral("python3"));
-    s.server.setArguments({ "-m", "http.server", QString::number(port), "--bind", "127.0.0.1",
+    s.server.setArguments({ "-m", "http.server", QString::number(s.port), "--bind", "127.0.0.1",
         "--directory", s.folder.path() });
     s.server.setStandardOutputFile(QProcess::nullDevice());
     s.server.setStandardErrorFile(QProcess::nullDevice());
     s.server.start();
     if (!s.server.waitForStarted())
         return false;
-    s.url = QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(InstallerName);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.connectToHost(QHostAddress::LocalHost, s.port);
         if (socket.waitForConnected(100))
             return true;
         QThread::msleep(50);
@@ -113,96 +79,111 @@ bool startSite(Site& s, qint64 size)
     return false;
 }
 
-void curlDownload(benchmark::State& state)
+// The installer of that size in the site's folder, sparse, with its signature; its address.
+QString publish(qint64 size)
 {
-    const QString target = site->folder.filePath(QStringLiteral("curl-copy.bin"));
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const int code = QProcess::execute(QStringLiteral("curl"),
-            { QStringLiteral("-s"), QStringLiteral("-o"), target, site->url });
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (code != 0 || QFileInfo(target).size() != site->size) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-        QFile::remove(target);
-    }
-    state.SetBytesProcessed(state.iterations() * site->size);
+    const QString name = QStringLiteral("%1-%2").arg(size).arg(InstallerName);
+    const QString path = site->folder.filePath(name);
+    QFile file(path);
+    if (!file.exists() && (!file.open(QIODevice::WriteOnly) || !file.resize(size)))
+        return QString();
+    file.close();
+    const QByteArray signature
+        = keys->signManifest(Publisher, InstallerName, Sha256::hexOfFile(path));
+    QFile signatureFile(path + QStringLiteral(".sig"));
+    if (!signatureFile.open(QIODevice::WriteOnly) || signatureFile.write(signature) != 64)
+        return QString();
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(site->port).arg(name);
 }
 
-// The moments of one download, from its start: the transfer ends where the progress starts
-// counting again (the copy into memory), and the copy ends with the last report, which comes
-// just before the file and its signature are written.
-struct Phases
+double curlMs(const QString& url, const QString& target, qint64 size)
 {
-    qint64 transferEnd = 0;
-    qint64 copyEnd = 0;
-    qint64 end = 0;
-};
+    QElapsedTimer timer;
+    timer.start();
+    const int code = QProcess::execute(
+        QStringLiteral("curl"), { QStringLiteral("-s"), QStringLiteral("-o"), target, url });
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const bool whole = code == 0 && QFileInfo(target).size() == size;
+    QFile::remove(target);
+    return whole ? ms : -1;
+}
 
-void engineDownload(benchmark::State& state)
+// The engine's download, from startDownload to signalDownloadFinished; -1 when it failed.
+double engineMs(const QString& url, qint64 size, QString& error)
 {
     const QString target = QDir::homePath() + QStringLiteral("/Downloads/") + InstallerName;
-    // A fresh process, and the worst of all the downloads: the C library keeps much of the
-    // memory that a download has freed, and a later one adds to it.
-    double firstPeak = 0;
+    ApplUpdater updater(static_cast<ProcessLauncher*>(QCoreApplication::instance()));
+    QEventLoop loop;
+    bool succeeded = false;
+    QObject::connect(
+        &updater, &ApplUpdater::signalDownloadFinished, &loop, [&](const QString&, bool success) {
+            succeeded = success;
+            loop.quit();
+        });
+    QElapsedTimer timer;
+    timer.start();
+    updater.startDownload(url, InstallerName);
+    loop.exec();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    error = updater.errorMessage;
+    const bool whole = succeeded && QFileInfo(target).size() == size;
+    QFile::remove(target);
+    QFile::remove(target + QStringLiteral(".sig"));
+    return whole ? ms : -1;
+}
+
+// Each iteration downloads the installer with curl, then with the engine; the iteration's time
+// is the engine's.
+void downloadBesideCurl(benchmark::State& state)
+{
+    const qint64 size = state.range(0) * 1024 * 1024;
+    const QString url = publish(size);
+    if (url.isEmpty()) {
+        state.SkipWithError("cannot publish the installer");
+        return;
+    }
+    const QString curlTarget = site->folder.filePath(QStringLiteral("curl-copy.bin"));
+    double curlTotal = 0;
+    double engineTotal = 0;
     double peak = 0;
-    // What the process holds before its first download.
-    const double atStart = statusMiB("VmRSS");
-    Phases total;
     for (auto _ : state) {
-        ApplUpdater updater(static_cast<ProcessLauncher*>(QCoreApplication::instance()));
-        QEventLoop loop;
-        QElapsedTimer timer;
-        Phases phases;
-        qint64 lastRead = 0;
-        bool succeeded = false;
-        QObject::connect(
-            &updater, &ApplUpdater::signalUpdateProgress, [&](qlonglong bytesRead, qlonglong) {
-                if (bytesRead < lastRead && phases.transferEnd == 0)
-                    phases.transferEnd = timer.nsecsElapsed();
-                phases.copyEnd = timer.nsecsElapsed();
-                lastRead = bytesRead;
-            });
-        QObject::connect(&updater, &ApplUpdater::signalDownloadFinished, &loop,
-            [&](const QString&, bool success) {
-                succeeded = success;
-                loop.quit();
-            });
-        resetPeak();
-        timer.start();
-        updater.startDownload(site->url, InstallerName);
-        loop.exec();
-        phases.end = timer.nsecsElapsed();
-        state.SetIterationTime(phases.end / 1e9);
-        if (firstPeak == 0)
-            firstPeak = statusMiB("VmHWM");
-        peak = std::max(peak, statusMiB("VmHWM"));
-        if (!succeeded || QFileInfo(target).size() != site->size) {
-            state.SkipWithError(qPrintable(updater.errorMessage));
+        // Each download starts with nothing of the other's left to write back to the disk.
+        QProcess::execute(QStringLiteral("sync"), {});
+        const double curl = curlMs(url, curlTarget, size);
+        QProcess::execute(QStringLiteral("sync"), {});
+        ProcessMemory::resetPeak();
+        QString error;
+        const double engine = engineMs(url, size, error);
+        if (curl < 0 || engine < 0) {
+            state.SkipWithError(curl < 0 ? "curl failed" : qPrintable(error));
             break;
         }
-        total.transferEnd += phases.transferEnd;
-        total.copyEnd += phases.copyEnd;
-        total.end += phases.end;
-        QFile::remove(target);
+        peak = std::max(peak, ProcessMemory::peakKiB() / 1024.0);
+        state.SetIterationTime(engine / 1000);
+        curlTotal += curl;
+        engineTotal += engine;
     }
-    const double nanosecondsPerMillisecondRun = 1e6 * double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * site->size);
-    state.counters["file_MiB"] = double(site->size) / (1024 * 1024);
-    state.counters["rss_at_start_MiB"] = atStart;
-    state.counters["first_peak_rss_MiB"] = firstPeak;
-    state.counters["peak_rss_MiB"] = peak;
-    state.counters["transfer_ms"] = total.transferEnd / nanosecondsPerMillisecondRun;
-    state.counters["copy_ms"] = (total.copyEnd - total.transferEnd) / nanosecondsPerMillisecondRun;
-    state.counters["write_ms"] = (total.end - total.copyEnd) / nanosecondsPerMillisecondRun;
+    const double runs = double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["file_MiB"] = double(size) / (1024 * 1024);
+    state.counters["curl_ms"] = curlTotal / runs;
+    state.counters["engine_ms"] = engineTotal / runs;
+    state.counters["engine_over_curl"] = engineTotal / curlTotal;
+    state.counters["rss_at_start_MiB"] = rssAtStart;
+    state.counters["peak_above_start_MiB"] = peak - rssAtStart;
+    const QString served = site->folder.filePath(QUrl(url).fileName());
+    QFile::remove(served);
+    QFile::remove(served + QStringLiteral(".sig"));
 }
 
 } // namespace
 
-BENCHMARK(curlDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(engineDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(downloadBesideCurl)
+    ->Arg(200)
+    ->Arg(4096)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -211,13 +192,20 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ProcessLauncher launcher(argc, argv);
-    const qint64 megabytes = qEnvironmentVariableIntValue("BENCH_DOWNLOAD_MB");
+    SigningKeys signingKeys;
+    if (!signingKeys.add(Publisher)) {
+        std::fprintf(stderr, "cannot make a signing key with openssl\n");
+        return 1;
+    }
+    qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(signingKeys.publicKey(Publisher)));
+    keys = &signingKeys;
     Site served;
-    if (!startSite(served, (megabytes > 0 ? megabytes : 200) * 1024 * 1024)) {
-        std::fprintf(stderr, "cannot serve the installer with python3 -m http.server\n");
+    if (!startSite(served)) {
+        std::fprintf(stderr, "cannot serve the installers with python3 -m http.server\n");
         return 1;
     }
     site = &served;
+    rssAtStart = ProcessMemory::currentKiB() / 1024.0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     served.server.terminate();

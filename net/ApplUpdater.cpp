@@ -7,6 +7,7 @@
 #include "net/ReplyReader.h"
 #include "net/TransferCheck.h"
 #include "platform/ProcessStarter.h"
+#include "platform/Sha256.h"
 #include "platform/SignatureVerifier.h"
 
 #include <QHash>
@@ -25,6 +26,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 const QString Editor = QStringLiteral("editor");
@@ -36,6 +38,20 @@ bool isSafeFileName(const QString& name)
 {
     return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
         && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+// What the reply and the writer thread may each hold of a body before the transfer waits.
+const qint64 ReplyBufferSize = 4 * 1024 * 1024;
+const qint64 PendingLimit = 8 * 1024 * 1024;
+const qint64 PieceSize = 1024 * 1024;
+// A transfer that brings no byte for this long has stalled; there is no limit to the whole.
+const int DefaultStallTimeout = 60000;
+
+// A file:// address has no status.
+bool isSuccessStatus(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
 }
 
 // The signature lies at the installer's address with ".sig" after its path, before any query.
@@ -52,6 +68,9 @@ ApplUpdater::ApplUpdater(ProcessLauncher* launcher)
     : QObject(launcher)
     , launcher(launcher)
 {
+    stallTimer.setSingleShot(true);
+    stallTimer.setInterval(DefaultStallTimeout);
+    connect(&stallTimer, &QTimer::timeout, this, &ApplUpdater::transferStalled);
 }
 
 ApplUpdater::~ApplUpdater()
@@ -293,8 +312,8 @@ bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
         launcher->writeLog(QStringLiteral("ApplUpdater::startDownload: %1").arg(errorMessage));
         return false;
     }
-    // The new download replaces the manager and its replies, which a reader of the running one
-    // may still be copying from.
+    // The new download replaces the manager and its replies, which the writer of the running one
+    // may still be fed from.
     if (downloading)
         cancelDownload();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
@@ -304,28 +323,39 @@ bool ApplUpdater::startDownload(const QString& url, const QString& fileName)
     downloadFilePath = QStringLiteral("%1/%2").arg(folder, fileName);
     downloadUrl = url;
     stage = Stage::Installer;
-    networkReply = startHttpAccess(url);
+    installerHash = std::make_unique<Sha256>();
+    startTransfer(url);
     message = QStringLiteral("Downloading is started.\nPlease wait...");
     downloading = true;
     return true;
 }
 
+void ApplUpdater::setStallTimeout(int msecs)
+{
+    stallTimer.setInterval(msecs);
+}
+
 bool ApplUpdater::replyFinished(QNetworkReply* reply)
 {
-    const QString failure = TransferCheck::failure(reply);
+    stallTimer.stop();
+    // Qt inflates a compressed body itself, so only an uncompressed one has a length to match.
+    const QString failure = reply->hasRawHeader("Content-Encoding")
+        ? TransferCheck::failure(reply)
+        : TransferCheck::failure(reply, bytesTaken + reply->bytesAvailable());
     if (!failure.isEmpty()) {
-        failDownload(QStringLiteral("HTTP access failed: %1").arg(failure),
+        failDownload(stage == Stage::Installer
+                ? QStringLiteral("HTTP access failed: %1").arg(failure)
+                : tr("The signature of %1 could not be downloaded: %2")
+                      .arg(QFileInfo(downloadFilePath).fileName(), failure),
             QStringLiteral("ApplUpdater::replyFinished: %1"));
         return false;
     }
-    replyReader = new ReplyReader(reply);
-    connect(replyReader, SIGNAL(signalWorkerComplete(qint64, qint64)), this,
-        SLOT(readReplyFinished(qint64, qint64)));
-    if (stage == Stage::Installer) {
-        connect(replyReader, SIGNAL(signalProgressChanged(qint64, qint64)), this,
-            SLOT(emitSignalUpdateProgress(qint64, qint64)));
-    }
-    replyReader->start(QThread::InheritPriority);
+    // An empty body brings no data, and so no writer yet.
+    if (!replyReader && !startWriter())
+        return false;
+    // Throttled by the reply's buffer size, what is left is little.
+    takeReplyData(std::numeric_limits<qint64>::max());
+    replyReader->closeInput();
     return true;
 }
 
@@ -333,31 +363,25 @@ void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
 {
     if (!isFromRunningDownload())
         return;
-    if (stage == Stage::Installer)
-        emit signalUpdateProgress(bytesRead, totalBytes);
-    replyReader->quit();
     replyReader->wait();
-    const QString target = stage == Stage::Installer ? downloadFilePath : signaturePath();
-    BinaryFileWriter writer(target);
-    const bool written = writer.updateFile(replyReader->getBuffer());
-    delete replyReader;
-    replyReader = nullptr;
-    if (!written) {
-        failDownload(QStringLiteral("Failed to download: %1").arg(writer.getErrorMessage()),
+    const bool failed = replyReader->hasFailed();
+    stopReader();
+    if (failed) {
+        failDownload(
+            QStringLiteral("Failed to download: %1").arg(currentWriter()->getErrorMessage()),
             QStringLiteral("ApplUpdater::readReplyFinished: %1"));
         return;
     }
     if (stage == Stage::Installer) {
+        emit signalUpdateProgress(bytesRead, totalBytes);
+        installerDigest = installerHash->hexResult();
         // The reply that carried the installer is done with: the signature gets a request of
         // its own, which replaces the manager and its replies.
         stage = Stage::Signature;
-        networkReply = startHttpAccess(signatureUrl(downloadUrl));
+        startTransfer(signatureUrl(downloadUrl));
         return;
     }
-    downloading = false;
-    message = QStringLiteral("Download success: %1").arg(downloadFilePath);
-    launcher->writeLog(QStringLiteral("ApplUpdater::readReplyFinished: %1").arg(message));
-    emit signalDownloadFinished(message, true);
+    moveVerifiedFilesIntoPlace();
 }
 
 void ApplUpdater::emitSignalUpdateProgress(qlonglong bytesRead, qlonglong totalBytes)
@@ -374,11 +398,7 @@ void ApplUpdater::cancelDownload()
             QStringLiteral("ApplUpdater::cancelDownload: Downloading not yet started"));
         return;
     }
-    disconnect(networkAccessManager, SIGNAL(finished(QNetworkReply*)), this,
-        SLOT(replyFinished(QNetworkReply*)));
-    disconnect(networkReply, SIGNAL(downloadProgress(qint64, qint64)), this,
-        SLOT(emitSignalUpdateProgress(qint64, qint64)));
-    networkReply->abort();
+    abortTransfer();
     downloading = false;
     discardUnfinishedDownload();
     message = QStringLiteral("Download canceled: %1").arg(downloadFilePath);
@@ -443,10 +463,11 @@ bool ApplUpdater::openVerifiedInstaller(bool waitForExit)
         errorMessage = QStringLiteral("File not found: %1").arg(downloadFilePath);
         return false;
     }
+    // The download checked the file before it got its name; whatever holds the name now is
+    // checked again before it runs. A file that fails is left alone: it is no longer ours.
     SignatureVerifier verifier(downloadFilePath);
     if (!verifier.verify()) {
         errorMessage = verifier.getErrorMessage();
-        removeDownloadedFiles();
         return false;
     }
     if (!ProcessStarter::makeOwnerExecutable(downloadFilePath)) {
@@ -470,11 +491,125 @@ QString ApplUpdater::signaturePath() const
     return SignatureVerifier::signaturePath(downloadFilePath);
 }
 
+void ApplUpdater::startTransfer(const QString& url)
+{
+    bytesTaken = 0;
+    networkReply = startHttpAccess(url);
+    // Qt stops reading the socket while the reply holds this much, and the engine stops taking
+    // from the reply while the writer has as much to write: the body never piles up in memory.
+    networkReply->setReadBufferSize(ReplyBufferSize);
+    connect(networkReply, &QNetworkReply::readyRead, this, &ApplUpdater::replyDataArrived);
+    connect(networkReply, &QNetworkReply::metaDataChanged, this, &ApplUpdater::replyDataArrived);
+    stallTimer.start();
+}
+
+void ApplUpdater::replyDataArrived()
+{
+    if (!isFromRunningDownload())
+        return;
+    stallTimer.start();
+    // An error's page is not written anywhere; the end of the reply reports the error.
+    if (!isSuccessStatus(networkReply)) {
+        bytesTaken += networkReply->skip(networkReply->bytesAvailable());
+        return;
+    }
+    if (networkReply->bytesAvailable() == 0 || (!replyReader && !startWriter()))
+        return;
+    takeReplyData(PendingLimit);
+}
+
+void ApplUpdater::pieceWritten()
+{
+    if (!isFromRunningDownload())
+        return;
+    stallTimer.start();
+    if (networkReply->isRunning())
+        takeReplyData(PendingLimit);
+}
+
+void ApplUpdater::transferStalled()
+{
+    if (!downloading)
+        return;
+    failDownload(tr("HTTP access failed: no data received for %1 seconds from %2")
+                     .arg(stallTimer.interval() / 1000.0)
+                     .arg(networkReply->url().toString()),
+        QStringLiteral("ApplUpdater::transferStalled: %1"));
+}
+
+bool ApplUpdater::startWriter()
+{
+    std::unique_ptr<BinaryFileWriter>& writer = currentWriter();
+    writer = std::make_unique<BinaryFileWriter>(
+        stage == Stage::Installer ? downloadFilePath : signaturePath());
+    if (!writer->createFile()) {
+        failDownload(QStringLiteral("Failed to download: %1").arg(writer->getErrorMessage()),
+            QStringLiteral("ApplUpdater::readReplyFinished: %1"));
+        return false;
+    }
+    const QVariant announced = networkReply->header(QNetworkRequest::ContentLengthHeader);
+    replyReader = new ReplyReader(writer.get(), announced.isValid() ? announced.toLongLong() : -1);
+    connect(replyReader, SIGNAL(signalWorkerComplete(qint64, qint64)), this,
+        SLOT(readReplyFinished(qint64, qint64)));
+    connect(replyReader, &ReplyReader::signalProgressChanged, this, &ApplUpdater::pieceWritten);
+    replyReader->start(QThread::InheritPriority);
+    return true;
+}
+
+void ApplUpdater::takeReplyData(qint64 pendingLimit)
+{
+    while (networkReply->bytesAvailable() > 0 && replyReader->pendingBytes() < pendingLimit) {
+        const QByteArray piece = networkReply->read(PieceSize);
+        bytesTaken += piece.size();
+        // Hashed here rather than by the writer, so that the two take turns with the disk's
+        // speed rather than adding up.
+        if (stage == Stage::Installer)
+            installerHash->addData(piece.constData(), piece.size());
+        replyReader->append(piece);
+    }
+}
+
+void ApplUpdater::moveVerifiedFilesIntoPlace()
+{
+    SignatureVerifier verifier(downloadFilePath);
+    verifier.setSignatureFile(signatureWriter->temporaryPath());
+    if (!verifier.verifyDigest(installerDigest)) {
+        failDownload(
+            verifier.getErrorMessage(), QStringLiteral("ApplUpdater::readReplyFinished: %1"));
+        return;
+    }
+    for (BinaryFileWriter* writer : { installerWriter.get(), signatureWriter.get() }) {
+        if (!writer->updateFile()) {
+            failDownload(QStringLiteral("Failed to download: %1").arg(writer->getErrorMessage()),
+                QStringLiteral("ApplUpdater::readReplyFinished: %1"));
+            return;
+        }
+    }
+    discardUnfinishedDownload();
+    downloading = false;
+    message = QStringLiteral("Download success: %1").arg(downloadFilePath);
+    launcher->writeLog(QStringLiteral("ApplUpdater::readReplyFinished: %1").arg(message));
+    emit signalDownloadFinished(message, true);
+}
+
+std::unique_ptr<BinaryFileWriter>& ApplUpdater::currentWriter()
+{
+    return stage == Stage::Installer ? installerWriter : signatureWriter;
+}
+
+void ApplUpdater::abortTransfer()
+{
+    stallTimer.stop();
+    disconnect(networkAccessManager, nullptr, this, nullptr);
+    disconnect(networkReply, nullptr, this, nullptr);
+    networkReply->abort();
+}
+
 void ApplUpdater::stopReader()
 {
     if (!replyReader)
         return;
-    replyReader->quit();
+    replyReader->stop();
     replyReader->wait();
     delete replyReader;
     replyReader = nullptr;
@@ -482,6 +617,8 @@ void ApplUpdater::stopReader()
 
 void ApplUpdater::failDownload(const QString& text, const QString& logPrefix)
 {
+    abortTransfer();
+    stopReader();
     downloading = false;
     discardUnfinishedDownload();
     errorMessage = text;
@@ -491,15 +628,8 @@ void ApplUpdater::failDownload(const QString& text, const QString& logPrefix)
 
 void ApplUpdater::discardUnfinishedDownload()
 {
-    // Before the signature stage a file under the installer's name is an older download, which
-    // the atomic write has left whole.
-    if (stage == Stage::Signature)
-        QFile::remove(downloadFilePath);
-    QFile::remove(signaturePath());
-}
-
-void ApplUpdater::removeDownloadedFiles()
-{
-    QFile::remove(downloadFilePath);
-    QFile::remove(signaturePath());
+    // The writers take their temporary files with them; what was under the final names before
+    // the download is left as it was.
+    installerWriter.reset();
+    signatureWriter.reset();
 }

@@ -8,11 +8,16 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <memory>
+
+class BinaryFileWriter;
 class ProcessLauncher;
 class QNetworkAccessManager;
 class QNetworkReply;
 class Registry;
+class Sha256;
 class ReplyReader;
 
 // The update engine: holds what the last accepted update document offers, answers the update
@@ -45,8 +50,13 @@ public:
     // Downloads the installer and then its detached signature ("<address>.sig") into the
     // Downloads folder. False, with the reason in errorMessage, when the file name could lead
     // outside that folder; nothing is started then.
+    // Both files are written under private temporary names in the Downloads folder and get
+    // their own names only once the signature has verified; a failure or a cancel leaves the
+    // folder as it was.
     bool startDownload(const QString& url, const QString& fileName);
     void cancelDownload();
+    // How long a download may go without receiving a byte before it fails (60 s).
+    void setStallTimeout(int msecs);
     // Starts the downloaded installer once its signature verifies.
     bool openDownloadFile(bool waitForExit);
     bool openUninstallerFile(const QString& path, bool waitForExit);
@@ -68,16 +78,24 @@ private:
     // A download fetches the installer first, then its signature.
     enum class Stage { Installer, Signature };
 
-    // Refuses a file whose signature does not verify, and removes it with its signature.
     bool openVerifiedInstaller(bool waitForExit);
+    void startTransfer(const QString& url);
+    void replyDataArrived();
+    void pieceWritten();
+    void transferStalled();
+    bool startWriter();
+    // Hands the reply's bytes to the writer thread until it holds the limit.
+    void takeReplyData(qint64 pendingLimit);
+    void moveVerifiedFilesIntoPlace();
+    std::unique_ptr<BinaryFileWriter>& currentWriter();
+    // Stops the running transfer without a word from its reply.
+    void abortTransfer();
     // Whether a report or a completion comes from the running download's reply or reader.
     bool isFromRunningDownload() const;
     QString signaturePath() const;
     void stopReader();
-    // Ends a failed download: nothing unverified stays under the installer's name.
     void failDownload(const QString& text, const QString& logPrefix);
     void discardUnfinishedDownload();
-    void removeDownloadedFiles();
     // Whether this build's target system has an installer address and file name in the entry:
     // an entry without them cannot be installed here and is never offered.
     bool isInstallableHere(const ApplUpdateInfo& entry) const;
@@ -95,5 +113,13 @@ private:
     QString downloadFilePath;
     QString downloadUrl;
     Stage stage = Stage::Installer;
+    std::unique_ptr<BinaryFileWriter> installerWriter;
+    std::unique_ptr<BinaryFileWriter> signatureWriter;
+    // The installer's bytes as they are handed to the writer, and their digest.
+    std::unique_ptr<Sha256> installerHash;
+    QByteArray installerDigest;
+    // What the engine has read off the current reply, for the check of the announced length.
+    qint64 bytesTaken = 0;
+    QTimer stallTimer;
     Registry* registry = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "BinaryFileWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace {
-// What a newly made file gets here; the temporary file would otherwise take over the old
-// file's bits, an execute bit among them.
+// What a file gets once it is in place; a user's other programs may read a download.
 const QFileDevice::Permissions PlainFilePermissions = QFileDevice::ReadOwner
     | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 } // namespace
@@ -15,45 +17,65 @@ BinaryFileWriter::BinaryFileWriter(const QString& filePath)
 {
 }
 
-bool BinaryFileWriter::removeFile()
-{
-    if (!QFile::exists(filePath))
-        return true;
-    if (!QFile::remove(filePath)) {
-        errorMessage = QStringLiteral("Failed to remove file: %1").arg(filePath);
-        return false;
-    }
-    message = QStringLiteral("File is removed: %1").arg(filePath);
-    return true;
-}
+BinaryFileWriter::~BinaryFileWriter() = default;
 
-bool BinaryFileWriter::createFile(const QByteArray& data)
+bool BinaryFileWriter::createFile()
 {
     if (filePath.isEmpty()) {
         errorMessage = QStringLiteral("File name is blank.");
         return false;
     }
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(PlainFilePermissions)) {
+    file = std::make_unique<QTemporaryFile>(
+        QFileInfo(filePath).absolutePath() + QStringLiteral("/.zarmot-download-XXXXXX"));
+    if (!file->open()) {
+        file.reset();
         errorMessage = QStringLiteral("Failed to open new file: %1").arg(filePath);
         return false;
     }
-    return writeData(file, data);
+    return true;
 }
 
-bool BinaryFileWriter::writeData(QSaveFile& file, const QByteArray& data)
+bool BinaryFileWriter::writeData(const char* data, qint64 size)
 {
     // A write cut short by a full disk or a size limit reports fewer bytes, not an error.
-    if (file.write(data) != data.size() || !file.commit()) {
-        file.cancelWriting();
+    if (!file || file->write(data, size) != size) {
         errorMessage = QStringLiteral("Failed to write: %1").arg(filePath);
         return false;
     }
     return true;
 }
 
-bool BinaryFileWriter::updateFile(const QByteArray& data)
+bool BinaryFileWriter::closeFile()
 {
-    // The rename replaces the old file, so it is not removed first: a failed write keeps it.
-    return createFile(data);
+    if (!file || !file->flush()) {
+        errorMessage = QStringLiteral("Failed to write: %1").arg(filePath);
+        return false;
+    }
+    file->close();
+    return true;
+}
+
+bool BinaryFileWriter::updateFile()
+{
+    if (!file || !file->setPermissions(PlainFilePermissions)) {
+        errorMessage = QStringLiteral("Failed to write: %1").arg(filePath);
+        return false;
+    }
+    // A rename within the folder replaces the older file at once, so the name always holds a
+    // whole file. It is not synced first: a download can be fetched again, and the signature
+    // check refuses a file that a crash left short.
+    if (std::rename(QFile::encodeName(file->fileName()).constData(),
+            QFile::encodeName(filePath).constData())
+        != 0) {
+        errorMessage = QStringLiteral("Failed to move the file into place: %1").arg(filePath);
+        return false;
+    }
+    file->setAutoRemove(false);
+    file.reset();
+    return true;
+}
+
+QString BinaryFileWriter::temporaryPath() const
+{
+    return file ? file->fileName() : QString();
 }

@@ -2,25 +2,39 @@
 
 #include "core/BaseObject.h"
 
-#include <QByteArray>
 #include <QString>
 
-class QSaveFile;
+#include <memory>
 
-// Writes a downloaded file. The data goes to a temporary file in the same folder, which is then
-// renamed over the target: a failed or short write never leaves a partial file under the
-// target's name, and the old file stays whole until the new one is complete. The file is
-// always written without execute permission, whatever an older file of that name had.
+class QTemporaryFile;
+
+// Writes a downloaded file as it arrives. The bytes go to a private temporary file in the
+// target's folder (a hidden, unique name made exclusively, readable by the owner alone), which
+// only updateFile gives the target's name, replacing an older file of that name in one rename.
+// Until then nothing under the target's name changes, and a writer that goes without
+// updateFile takes its temporary file with it. The file gets no execute permission, whatever an
+// older file of that name had.
 class BinaryFileWriter : public BaseObject
 {
 public:
     explicit BinaryFileWriter(const QString& filePath);
+    ~BinaryFileWriter();
 
-    bool removeFile();
-    bool createFile(const QByteArray& data);
-    bool writeData(QSaveFile& file, const QByteArray& data);
-    bool updateFile(const QByteArray& data);
+    BinaryFileWriter(const BinaryFileWriter&) = delete;
+    BinaryFileWriter& operator=(const BinaryFileWriter&) = delete;
+
+    // Opens the temporary file.
+    bool createFile();
+    bool writeData(const char* data, qint64 size);
+    // Writes out what is buffered and closes the file, so that it can be read back.
+    bool closeFile();
+    // Moves the written file into place under the target's name.
+    bool updateFile();
+
+    QString getFilePath() const { return filePath; }
+    QString temporaryPath() const;
 
 private:
     QString filePath;
+    std::unique_ptr<QTemporaryFile> file;
 };

@@ -1,6 +1,7 @@
 #include "SignatureVerifier.h"
 
 #include "platform/PlatformSettings.h"
+#include "platform/Sha256.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,22 +51,23 @@ std::vector<Key> readTrustedKeys(const QString& path)
     return keys;
 }
 
-bool verifiesWith(EVP_PKEY* key, const QByteArray& signature, const uchar* data, qint64 size)
+bool verifiesWith(EVP_PKEY* key, const QByteArray& signature, const QByteArray& message)
 {
     Context context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key) != 1)
         return false;
-    const int result = EVP_DigestVerify(context.get(),
-        reinterpret_cast<const uchar*>(signature.constData()), signature.size(), data, size);
+    const int result
+        = EVP_DigestVerify(context.get(), reinterpret_cast<const uchar*>(signature.constData()),
+            signature.size(), reinterpret_cast<const uchar*>(message.constData()), message.size());
     ERR_clear_error();
     return result == 1;
 }
 
 bool anyKeyVerifies(
-    const std::vector<Key>& keys, const QByteArray& signature, const uchar* data, qint64 size)
+    const std::vector<Key>& keys, const QByteArray& signature, const QByteArray& message)
 {
     for (const Key& key : keys) {
-        if (verifiesWith(key.get(), signature, data, size))
+        if (verifiesWith(key.get(), signature, message))
             return true;
     }
     return false;
@@ -75,30 +77,45 @@ bool anyKeyVerifies(
 
 SignatureVerifier::SignatureVerifier(const QString& filePath)
     : filePath(filePath)
+    , signatureFile(signaturePath(filePath))
 {
+}
+
+void SignatureVerifier::setSignatureFile(const QString& path)
+{
+    signatureFile = path;
 }
 
 bool SignatureVerifier::verify()
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(filePath).isFile())
         return fail(QStringLiteral("the file cannot be read"));
+    const QByteArray digest = Sha256::hexOfFile(filePath);
+    if (digest.isEmpty())
+        return fail(QStringLiteral("the file cannot be read"));
+    return verifyDigest(digest);
+}
+
+bool SignatureVerifier::verifyDigest(const QByteArray& sha256Hex)
+{
     if (!readSignature())
         return false;
     const QString keysPath = PlatformSettings::trustedKeysPath();
     const std::vector<Key> keys = readTrustedKeys(keysPath);
     if (keys.empty())
         return fail(QStringLiteral("no trusted keys in %1").arg(keysPath));
-    // Ed25519 takes the whole message in one call, so the file is mapped rather than read: the
-    // page cache serves an installer of hundreds of MB without a second copy on our heap.
-    static const uchar emptyFile = 0;
-    const qint64 size = file.size();
-    const uchar* data = size == 0 ? &emptyFile : file.map(0, size);
-    if (!data)
-        return fail(QStringLiteral("the file cannot be read"));
-    if (!anyKeyVerifies(keys, signature, data, size))
-        return fail(QStringLiteral("the signature does not verify with any trusted key"));
+    const QString fileName = QFileInfo(filePath).fileName();
+    if (!anyKeyVerifies(keys, signature, manifest(fileName, sha256Hex))) {
+        return fail(QStringLiteral("the signature of the name %1 with SHA-256 %2 does not verify "
+                                   "with any trusted key")
+                        .arg(fileName, QString::fromLatin1(sha256Hex)));
+    }
     return true;
+}
+
+QByteArray SignatureVerifier::manifest(const QString& fileName, const QByteArray& sha256Hex)
+{
+    return "zarmot-installer-signature-v1\n" + fileName.toUtf8() + '\n' + sha256Hex + '\n';
 }
 
 QString SignatureVerifier::signaturePath(const QString& filePath)
@@ -108,7 +125,7 @@ QString SignatureVerifier::signaturePath(const QString& filePath)
 
 bool SignatureVerifier::readSignature()
 {
-    const QString path = signaturePath(filePath);
+    const QString& path = signatureFile;
     if (!QFileInfo::exists(path))
         return fail(QStringLiteral("the signature file %1 is missing").arg(path));
     QFile file(path);

@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
+#include <limits>
+
 DownloadDialog::DownloadDialog(bool waitForProgram, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::DownloadDialog)
@@ -45,7 +47,8 @@ void DownloadDialog::downloadFinished(QString message, bool b)
 {
     disconnectEngine();
     if (!b) {
-        // The dialog stays open: the user reads the caption and the bar, then closes it.
+        // The dialog stays open and says that the download failed until the user closes it.
+        showFailure();
         QMessageBox::critical(this, tr("Error"), message, QMessageBox::Ok);
         return;
     }
@@ -65,8 +68,12 @@ void DownloadDialog::updateProgress(qlonglong bytesRead, qlonglong totalBytes)
         ui->progressBar->setValue(0);
         return;
     }
-    ui->progressBar->setMaximum(static_cast<int>(totalBytes));
-    ui->progressBar->setValue(static_cast<int>(bytesRead));
+    // The bar counts in int: a total beyond its range is counted in larger units.
+    int shift = 0;
+    while ((totalBytes >> shift) > std::numeric_limits<int>::max())
+        ++shift;
+    ui->progressBar->setMaximum(int(totalBytes >> shift));
+    ui->progressBar->setValue(int(qBound<qlonglong>(0, bytesRead, totalBytes) >> shift));
 }
 
 void DownloadDialog::cancelClicked()
@@ -96,6 +103,14 @@ void DownloadDialog::cancelDownload()
         return;
     cancelled = true;
     launcher->getApplUpdater()->cancelDownload();
+}
+
+void DownloadDialog::showFailure()
+{
+    setWindowTitle(tr("Download failed"));
+    ui->captionLabel->setText(tr("The download failed."));
+    ui->progressBar->hide();
+    ui->cancelButton->setText(tr("Close"));
 }
 
 void DownloadDialog::disconnectEngine()

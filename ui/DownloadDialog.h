@@ -35,6 +35,7 @@ protected:
 
 private:
     void cancelDownload();
+    void showFailure();
     void disconnectEngine();
 
     Ui::DownloadDialog* ui;

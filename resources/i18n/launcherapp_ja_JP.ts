@@ -27,6 +27,17 @@ Please install the editor of the displayed version again.</source>
     </message>
 </context>
 <context>
+    <name>ApplUpdater</name>
+    <message>
+        <source>The signature of %1 could not be downloaded: %2</source>
+        <translation>%1 の署名をダウンロードできませんでした: %2</translation>
+    </message>
+    <message>
+        <source>HTTP access failed: no data received for %1 seconds from %2</source>
+        <translation>HTTP アクセスに失敗しました: %2 から %1 秒間データを受信しませんでした</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDialog</name>
     <message>
         <source>Downloading</source>
@@ -43,6 +54,18 @@ Please install the editor of the displayed version again.</source>
     <message>
         <source>Error</source>
         <translation>エラー</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>ダウンロード失敗</translation>
+    </message>
+    <message>
+        <source>The download failed.</source>
+        <translation>ダウンロードに失敗しました。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,18 +16,21 @@ class TestBinaryFileWriter : public QObject
 private slots:
     void init();
 
-    void writesNewFileWithoutExecutePermission_data();
-    void writesNewFileWithoutExecutePermission();
+    void writesPrivatelyThenMovesIntoPlace_data();
+    void writesPrivatelyThenMovesIntoPlace();
     void replacesExecutableFileWithPlainOne();
+    void withoutUpdateLeavesFolderAsItWas();
     void refusesBlankPath();
     void missingFolderFailsToOpen();
     void failedWriteKeepsOldFileWhole();
-    void removeFileTexts();
-    void removeFileFailure();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
-    QStringList files() const { return QDir(dir->path()).entryList(QDir::Files); }
+    QStringList files() const
+    {
+        return QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    static bool write(BinaryFileWriter& writer, const QByteArray& data);
 
     QScopedPointer<QTemporaryDir> dir;
 };
@@ -44,23 +48,37 @@ const QFileDevice::Permissions Executable
     = Plain | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 } // namespace
 
-void TestBinaryFileWriter::writesNewFileWithoutExecutePermission_data()
+bool TestBinaryFileWriter::write(BinaryFileWriter& writer, const QByteArray& data)
+{
+    return writer.createFile() && writer.writeData(data.constData(), data.size())
+        && writer.closeFile();
+}
+
+void TestBinaryFileWriter::writesPrivatelyThenMovesIntoPlace_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::newRow("binary") << QByteArray("\x7f"
-                                          "ELF\0\x01\xff",
+                                          "ELF\0\1\2",
         7);
     QTest::newRow("empty") << QByteArray();
 }
 
-void TestBinaryFileWriter::writesNewFileWithoutExecutePermission()
+void TestBinaryFileWriter::writesPrivatelyThenMovesIntoPlace()
 {
     QFETCH(QByteArray, data);
     const QString target = path(QStringLiteral("setup.sh"));
     BinaryFileWriter writer(target);
-    QVERIFY(writer.updateFile(data));
+    QVERIFY(write(writer, data));
+    // Until it is moved, the file is hidden under a name of its own, for the owner alone.
+    const QString temporary = writer.temporaryPath();
+    QCOMPARE(QFileInfo(temporary).absolutePath(), dir->path());
+    QVERIFY(QFileInfo(temporary).fileName().startsWith(QLatin1Char('.')));
+    QCOMPARE(
+        TestFiles::permissionBits(temporary), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(!QFileInfo::exists(target));
+
+    QVERIFY(writer.updateFile());
     QCOMPARE(TestFiles::read(target), data);
-    QCOMPARE(QFile(target).size(), qint64(data.size()));
     QCOMPARE(TestFiles::permissionBits(target), Plain);
     QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
 }
@@ -68,86 +86,61 @@ void TestBinaryFileWriter::writesNewFileWithoutExecutePermission()
 void TestBinaryFileWriter::replacesExecutableFileWithPlainOne()
 {
     const QString target = path(QStringLiteral("setup.sh"));
-    for (const bool removeFirst : { false, true }) {
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old installer, longer than the new one");
-        old.close();
-        QVERIFY(QFile::setPermissions(target, Executable));
+    QVERIFY(TestFiles::write(target, "old"));
+    QVERIFY(QFile::setPermissions(target, Executable));
+    BinaryFileWriter writer(target);
+    QVERIFY(write(writer, "new"));
+    QCOMPARE(TestFiles::read(target), QByteArray("old"));
+    QVERIFY(writer.updateFile());
+    QCOMPARE(TestFiles::read(target), QByteArray("new"));
+    QCOMPARE(TestFiles::permissionBits(target), Plain);
+    QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
+}
 
+void TestBinaryFileWriter::withoutUpdateLeavesFolderAsItWas()
+{
+    const QString target = path(QStringLiteral("notes.txt"));
+    QVERIFY(TestFiles::write(target, "the user's notes"));
+    {
         BinaryFileWriter writer(target);
-        QVERIFY(!removeFirst || writer.removeFile());
-        QVERIFY(writer.updateFile("new"));
-        QCOMPARE(TestFiles::read(target), QByteArray("new"));
-        QCOMPARE(TestFiles::permissionBits(target), Plain);
-        QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
+        QVERIFY(write(writer, "a download that failed"));
     }
+    QCOMPARE(files(), QStringList { QStringLiteral("notes.txt") });
+    QCOMPARE(TestFiles::read(target), QByteArray("the user's notes"));
 }
 
 void TestBinaryFileWriter::refusesBlankPath()
 {
     BinaryFileWriter writer { QString() };
-    QVERIFY(!writer.createFile("x"));
-    QCOMPARE(writer.getErrorMessage(), QStringLiteral("File name is blank."));
-    QVERIFY(!writer.updateFile("x"));
+    QVERIFY(!writer.createFile());
     QCOMPARE(writer.getErrorMessage(), QStringLiteral("File name is blank."));
 }
 
 void TestBinaryFileWriter::missingFolderFailsToOpen()
 {
-    const QString target = path(QStringLiteral("Downloads/setup.sh"));
+    const QString target = path(QStringLiteral("missing/setup.sh"));
     BinaryFileWriter writer(target);
-    QVERIFY(!writer.updateFile("data"));
+    QVERIFY(!writer.createFile());
     QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to open new file: %1").arg(target));
-    QVERIFY(!QDir(path(QStringLiteral("Downloads"))).exists());
+    QVERIFY(!writer.writeData("x", 1));
+    QVERIFY(!writer.updateFile());
 }
 
 void TestBinaryFileWriter::failedWriteKeepsOldFileWhole()
 {
     const QString target = path(QStringLiteral("setup.sh"));
-    const QByteArray old = QByteArray("previous installer\n").repeated(100);
-    BinaryFileWriter writer(target);
-    QVERIFY(writer.updateFile(old));
-    QVERIFY(QFile::setPermissions(target, Executable));
-    bool written = false;
+    QVERIFY(TestFiles::write(target, "old installer"));
     {
-        FileSizeLimit limit(65536);
+        BinaryFileWriter writer(target);
+        QVERIFY(writer.createFile());
+        const QByteArray data(100000, 'x');
+        FileSizeLimit limit(4096);
         QVERIFY(limit.isActive());
-        written = writer.updateFile(QByteArray(1024 * 1024, 'n'));
+        QVERIFY(!writer.writeData(data.constData(), data.size()));
+        QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to write: %1").arg(target));
     }
-    QVERIFY(!written);
-    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to write: %1").arg(target));
-    QCOMPARE(TestFiles::read(target), old);
-    QCOMPARE(TestFiles::permissionBits(target), Executable);
+    QCOMPARE(TestFiles::read(target), QByteArray("old installer"));
     QCOMPARE(files(), QStringList { QStringLiteral("setup.sh") });
-}
-
-void TestBinaryFileWriter::removeFileTexts()
-{
-    const QString target = path(QStringLiteral("setup.sh"));
-    BinaryFileWriter writer(target);
-    QVERIFY(writer.removeFile());
-    QVERIFY(writer.getMessage().isEmpty());
-    QVERIFY(writer.getErrorMessage().isEmpty());
-
-    QVERIFY(writer.updateFile("x"));
-    QVERIFY(writer.removeFile());
-    QCOMPARE(writer.getMessage(), QStringLiteral("File is removed: %1").arg(target));
-    QVERIFY(!QFile::exists(target));
-    QVERIFY(writer.getErrorMessage().isEmpty());
-}
-
-void TestBinaryFileWriter::removeFileFailure()
-{
-    // A folder of that name cannot be removed as a file, even by the superuser.
-    const QString target = path(QStringLiteral("setup.sh"));
-    QVERIFY(QDir().mkdir(target));
-    BinaryFileWriter writer(target);
-    QVERIFY(!writer.removeFile());
-    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to remove file: %1").arg(target));
-    QVERIFY(writer.getMessage().isEmpty());
-    QVERIFY(!writer.updateFile("x"));
-    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to open new file: %1").arg(target));
 }
 
 QTEST_GUILESS_MAIN(TestBinaryFileWriter)

@@ -10,9 +10,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,8 +38,11 @@ private slots:
     void failedTransferLeavesNoFile();
     void cancelDuringTransferLeavesNoFile_data();
     void cancelDuringTransferLeavesNoFile();
-    void cancelDuringCopyWritesNothing_data();
-    void cancelDuringCopyWritesNothing();
+    void cancelWhileWritingWritesNothing_data();
+    void cancelWhileWritingWritesNothing();
+    void stalledTransferFails_data();
+    void stalledTransferFails();
+    void slowTransferIsNoStall();
     void cancelWithNothingRunning();
     void replacesExistingFile_data();
     void replacesExistingFile();
@@ -48,6 +53,8 @@ private slots:
     void newDownloadGivesUpRunningOne();
     void destructionWaitsForReader();
 
+    void refusesBadSignatureAtDownload_data();
+    void refusesBadSignatureAtDownload();
     void startsOnlyVerifiedInstaller_data();
     void startsOnlyVerifiedInstaller();
     void refusesInstallerWithoutDownload();
@@ -71,11 +78,16 @@ private:
     Outcome download(ApplUpdater& updater, const QString& path, const QString& fileName);
     void publish(const QString& path, const QByteArray& body, const QString& key = Publisher);
     // "whole", "dropped" (the connection closes a third of the way into the body), "redirected"
-    // (302, with a note for a body) or "missing".
+    // (302, with a note for a body), "server error" (500) or "missing".
     void serveAs(const QString& path, const QByteArray& body, const QString& kind);
     QString downloads() const;
     QString downloaded(const QString& fileName) const;
     QStringList downloadedFiles() const;
+    // Every file in the Downloads folder, hidden ones too, with its bytes.
+    QMap<QString, QByteArray> downloadedContents() const;
+    // What a user already has in the Downloads folder: a note, an older download of the
+    // installer's name and its signature. A download that fails must leave them as they are.
+    QMap<QString, QByteArray> layOutFormerFiles() const;
     QByteArray installer(const QString& marker) const;
 
     static const QString Publisher;
@@ -155,8 +167,8 @@ TestDownloads::Outcome TestDownloads::download(
 void TestDownloads::publish(const QString& path, const QByteArray& body, const QString& key)
 {
     server.serve(path, 200, body, "application/octet-stream");
-    server.serve(
-        path + QStringLiteral(".sig"), 200, keys.sign(key, body), "application/octet-stream");
+    server.serve(path + QStringLiteral(".sig"), 200,
+        keys.signInstaller(key, QFileInfo(path).fileName(), body), "application/octet-stream");
 }
 
 void TestDownloads::serveAs(const QString& path, const QByteArray& body, const QString& kind)
@@ -167,6 +179,8 @@ void TestDownloads::serveAs(const QString& path, const QByteArray& body, const Q
         server.serveDropped(path, body, body.size() / 3);
     else if (kind == QStringLiteral("redirected"))
         server.serve(path, 302, "Moved to the mirror");
+    else if (kind == QStringLiteral("server error"))
+        server.serve(path, 500, "Something broke");
 }
 
 QString TestDownloads::downloads() const
@@ -182,6 +196,26 @@ QString TestDownloads::downloaded(const QString& fileName) const
 QStringList TestDownloads::downloadedFiles() const
 {
     return QDir(downloads()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QMap<QString, QByteArray> TestDownloads::downloadedContents() const
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString& name : downloadedFiles())
+        contents.insert(name, TestFiles::read(downloaded(name)));
+    return contents;
+}
+
+QMap<QString, QByteArray> TestDownloads::layOutFormerFiles() const
+{
+    const QMap<QString, QByteArray> former {
+        { QStringLiteral("notes.txt"), "the user's own notes\n" },
+        { Setup, "echo an older installer\n" },
+        { Setup + QStringLiteral(".sig"), QByteArray(64, 's') },
+    };
+    for (auto it = former.cbegin(); it != former.cend(); ++it)
+        TestFiles::write(downloaded(it.key()), it.value());
+    return former;
 }
 
 // A stand-in installer that leaves a marker file when it runs.
@@ -219,9 +253,7 @@ void TestDownloads::downloadsInstallerAndSignature()
     QFETCH(int, size);
     QFETCH(QByteArray, signatureRequest);
     const QByteArray body = patterned(size);
-    // The openssl command line cannot sign empty input; the download does not check the
-    // signature, so an empty one stands in.
-    const QByteArray signature = body.isEmpty() ? QByteArray() : keys.sign(Publisher, body);
+    const QByteArray signature = keys.signInstaller(Publisher, fileName, body);
     server.serve(servedPath, 200, body);
     server.serve(servedPath + QStringLiteral(".sig"), 200, signature);
     QVERIFY(!QFileInfo::exists(downloads()));
@@ -252,7 +284,7 @@ void TestDownloads::reportsProgressInOrderBeforeCompletion()
     const QByteArray body = patterned(size);
     // Slow enough for several of the network layer's reports, which come at most every 100 ms.
     server.serveSlowly(SetupPath, body, 64 * 1024, 10);
-    server.serve(SignaturePath, 200, keys.sign(Publisher, body));
+    server.serve(SignaturePath, 200, keys.signInstaller(Publisher, Setup, body));
     ApplUpdater updater(testLauncher());
     QList<QPair<qint64, qint64>> reports;
     int reportsBeforeEnd = -1;
@@ -266,23 +298,16 @@ void TestDownloads::reportsProgressInOrderBeforeCompletion()
     QVERIFY(outcome.finished);
     QVERIFY(outcome.success);
     QCOMPARE(reportsBeforeEnd, reports.size());
-    // Two phases, the transfer and the copy into memory, each counting up to the whole body.
-    QList<QList<qint64>> phases { {} };
+    // The body is written as it comes: the transfer's reports count up to the whole once, and
+    // the final sizes come once more when the file is written.
+    QVERIFY2(reports.size() > 3, "the slow transfer reports as it goes");
     for (int i = 0; i < reports.size(); ++i) {
         QCOMPARE(reports.at(i).second, qint64(size));
-        if (i > 0 && reports.at(i).first < reports.at(i - 1).first)
-            phases.append(QList<qint64>());
-        phases.last().append(reports.at(i).first);
+        if (i > 0)
+            QVERIFY(reports.at(i).first >= reports.at(i - 1).first);
     }
-    QCOMPARE(phases.size(), 2);
-    QVERIFY2(phases.first().size() > 2, "the slow transfer reports as it goes");
-    QCOMPARE(phases.first().last(), qint64(size));
-    // One report per chunk of the copy, then the final sizes once more.
-    const int chunks = (size + 102399) / 102400;
-    QCOMPARE(phases.last().size(), chunks + 1);
-    QCOMPARE(phases.last().first(), qint64(102400));
-    QCOMPARE(phases.last().at(chunks - 1), qint64(size));
-    QCOMPARE(phases.last().last(), qint64(size));
+    QCOMPARE(reports.at(reports.size() - 2).first, qint64(size));
+    QCOMPARE(reports.last().first, qint64(size));
     QCOMPARE(TestFiles::read(downloaded(Setup)), body);
 }
 
@@ -303,6 +328,10 @@ void TestDownloads::failedTransferLeavesNoFile_data()
                                           << "whole" << SetupPath;
     QTest::newRow("signature redirected") << "whole"
                                           << "redirected" << SignaturePath;
+    QTest::newRow("installer server error") << "server error"
+                                            << "whole" << SetupPath;
+    QTest::newRow("signature server error") << "whole"
+                                            << "server error" << SignaturePath;
 }
 
 void TestDownloads::failedTransferLeavesNoFile()
@@ -310,28 +339,34 @@ void TestDownloads::failedTransferLeavesNoFile()
     QFETCH(QString, installerKind);
     QFETCH(QString, signatureKind);
     QFETCH(QString, failedPath);
+    const QMap<QString, QByteArray> former = layOutFormerFiles();
     const QByteArray body = patterned(3 * 1024 * 1024);
     serveAs(SetupPath, body, installerKind);
-    serveAs(SignaturePath, keys.sign(Publisher, body), signatureKind);
+    serveAs(SignaturePath, keys.signInstaller(Publisher, Setup, body), signatureKind);
     ApplUpdater updater(testLauncher());
+    const bool ofSignature = failedPath == SignaturePath;
+    const QString prefix = ofSignature
+        ? QStringLiteral("The signature of %1 could not be downloaded: ").arg(Setup)
+        : QStringLiteral("HTTP access failed: ");
     // Qt ends some dropped transfers without an error, short of the announced length; a few
     // tries meet that case too.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const Outcome outcome = download(updater, SetupPath, Setup);
         QVERIFY(outcome.finished);
         QVERIFY2(!outcome.success, qPrintable(outcome.text));
-        QVERIFY2(outcome.text.startsWith(QStringLiteral("HTTP access failed: ")),
-            qPrintable(outcome.text));
+        QVERIFY2(outcome.text.startsWith(prefix), qPrintable(outcome.text));
         const QStringList kinds { installerKind, signatureKind };
-        const QString transferring = QStringLiteral("HTTP access failed: Error transferring %1 - "
-                                                    "server replied: ")
-                                         .arg(server.url(failedPath));
+        const QString transferring = prefix
+            + QStringLiteral("Error transferring %1 - server replied: ")
+                  .arg(server.url(failedPath));
         if (kinds.contains(QStringLiteral("missing")))
             QCOMPARE(outcome.text, transferring + QStringLiteral("Not Found"));
         if (kinds.contains(QStringLiteral("redirected")))
             QCOMPARE(outcome.text, transferring + QStringLiteral("302 Found"));
+        if (kinds.contains(QStringLiteral("server error")))
+            QCOMPARE(outcome.text, transferring + QStringLiteral("Internal Server Error"));
         QCOMPARE(updater.errorMessage, outcome.text);
-        QCOMPARE(downloadedFiles(), QStringList());
+        QCOMPARE(downloadedContents(), former);
         QVERIFY(
             log.newText().contains(QStringLiteral("ApplUpdater::replyFinished: ") + outcome.text));
         updater.cancelDownload();
@@ -349,6 +384,7 @@ void TestDownloads::cancelDuringTransferLeavesNoFile_data()
 void TestDownloads::cancelDuringTransferLeavesNoFile()
 {
     QFETCH(bool, duringSignature);
+    const QMap<QString, QByteArray> former = layOutFormerFiles();
     const QByteArray body = patterned(2 * 1024 * 1024);
     if (duringSignature) {
         server.serve(SetupPath, 200, body);
@@ -356,7 +392,7 @@ void TestDownloads::cancelDuringTransferLeavesNoFile()
     } else {
         // Long enough that the cancel comes while the body still flows.
         server.serveSlowly(SetupPath, body, 16 * 1024, 20);
-        server.serve(SignaturePath, 200, keys.sign(Publisher, body));
+        server.serve(SignaturePath, 200, keys.signInstaller(Publisher, Setup, body));
     }
     ApplUpdater updater(testLauncher());
     QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
@@ -372,22 +408,23 @@ void TestDownloads::cancelDuringTransferLeavesNoFile()
     QCOMPARE(updater.message, canceled);
     QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::cancelDownload: ") + canceled));
     QVERIFY(!finished.wait(500));
-    QCOMPARE(downloadedFiles(), QStringList());
+    QCOMPARE(downloadedContents(), former);
     if (!duringSignature)
         QCOMPARE(server.requestCount(SignaturePath), 0);
 }
 
-void TestDownloads::cancelDuringCopyWritesNothing_data()
+void TestDownloads::cancelWhileWritingWritesNothing_data()
 {
-    QTest::addColumn<bool>("fromFirstCopyReport");
+    QTest::addColumn<bool>("fromFirstReport");
     QTest::newRow("queued after the transfer ended") << false;
-    QTest::newRow("first report of the copy") << true;
+    QTest::newRow("first progress report") << true;
 }
 
-void TestDownloads::cancelDuringCopyWritesNothing()
+void TestDownloads::cancelWhileWritingWritesNothing()
 {
-    QFETCH(bool, fromFirstCopyReport);
-    // Large, so that the copy into memory is still under way when the cancel comes.
+    QFETCH(bool, fromFirstReport);
+    const QMap<QString, QByteArray> former = layOutFormerFiles();
+    // Large, so that the body is still being written when the cancel comes.
     publish(SetupPath, patterned(48 * 1024 * 1024));
     ApplUpdater updater(testLauncher());
     QSignalSpy finished(&updater, &ApplUpdater::signalDownloadFinished);
@@ -401,15 +438,13 @@ void TestDownloads::cancelDuringCopyWritesNothing()
         updater.cancelDownload();
         reportsBeforeCancel = progress.size();
     };
-    qint64 lastRead = 0;
     connect(&updater, &ApplUpdater::signalUpdateProgress, [&](qlonglong read, qlonglong) {
-        if (fromFirstCopyReport && read < lastRead)
+        if (fromFirstReport && read > 0)
             cancel();
-        lastRead = read;
     });
     QVERIFY(updater.startDownload(server.url(SetupPath), Setup));
-    if (!fromFirstCopyReport) {
-        // Queued behind the engine's own handler, which has started the reader by then.
+    if (!fromFirstReport) {
+        // Queued behind the engine's own handler, which has closed the writer's input by then.
         auto* manager = updater.findChild<QNetworkAccessManager*>();
         QVERIFY(manager);
         connect(manager, &QNetworkAccessManager::finished, this, cancel, Qt::QueuedConnection);
@@ -418,10 +453,64 @@ void TestDownloads::cancelDuringCopyWritesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(canceled, Patience);
     QCOMPARE(updater.message, QStringLiteral("Download canceled: %1").arg(downloaded(Setup)));
     QVERIFY(!finished.wait(500));
-    // The reader's reports still queued when it was stopped are not passed on.
+    // The reports still queued when the writer was stopped are not passed on.
     QCOMPARE(progress.size(), reportsBeforeCancel);
-    QCOMPARE(downloadedFiles(), QStringList());
-    QCOMPARE(server.requestCount(SignaturePath), 0);
+    QCOMPARE(downloadedContents(), former);
+}
+
+void TestDownloads::stalledTransferFails_data()
+{
+    QTest::addColumn<QString>("installerKind");
+    QTest::addColumn<QString>("stalledPath");
+    QTest::newRow("installer never answered") << "never" << SetupPath;
+    QTest::newRow("installer stops mid-body") << "stops" << SetupPath;
+    QTest::newRow("signature never answered") << "whole" << SignaturePath;
+}
+
+void TestDownloads::stalledTransferFails()
+{
+    QFETCH(QString, installerKind);
+    QFETCH(QString, stalledPath);
+    const QMap<QString, QByteArray> former = layOutFormerFiles();
+    const QByteArray body = patterned(256 * 1024);
+    if (installerKind == QStringLiteral("never"))
+        server.serveNeverAnswered(SetupPath);
+    else if (installerKind == QStringLiteral("stops"))
+        // The first piece comes at once, the next long after the engine has given up.
+        server.serveSlowly(SetupPath, body, 128 * 1024, Patience);
+    else
+        server.serve(SetupPath, 200, body);
+    if (stalledPath == SignaturePath)
+        server.serveNeverAnswered(SignaturePath);
+    else
+        server.serve(SignaturePath, 200, keys.signInstaller(Publisher, Setup, body));
+    ApplUpdater updater(testLauncher());
+    updater.setStallTimeout(500);
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY(!outcome.success);
+    const QString stalled
+        = QStringLiteral("HTTP access failed: no data received for 0.5 seconds from %1")
+              .arg(server.url(stalledPath));
+    QCOMPARE(outcome.text, stalled);
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::transferStalled: ") + stalled));
+    QCOMPARE(downloadedContents(), former);
+    updater.cancelDownload();
+    QVERIFY(log.newText().contains(NotRunning));
+}
+
+void TestDownloads::slowTransferIsNoStall()
+{
+    // Bytes keep coming, well within the stall time each, for several times that time in all.
+    const QByteArray body = patterned(20 * 1024);
+    server.serveSlowly(SetupPath, body, 1024, 100);
+    server.serve(SignaturePath, 200, keys.signInstaller(Publisher, Setup, body));
+    ApplUpdater updater(testLauncher());
+    updater.setStallTimeout(500);
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY2(outcome.success, qPrintable(outcome.text));
+    QCOMPARE(TestFiles::read(downloaded(Setup)), body);
 }
 
 void TestDownloads::cancelWithNothingRunning()
@@ -458,7 +547,8 @@ void TestDownloads::replacesExistingFile()
     QVERIFY(outcome.finished);
     QVERIFY(outcome.success);
     QCOMPARE(TestFiles::read(path), body);
-    QCOMPARE(TestFiles::read(path + QStringLiteral(".sig")), keys.sign(Publisher, body));
+    QCOMPARE(
+        TestFiles::read(path + QStringLiteral(".sig")), keys.signInstaller(Publisher, Setup, body));
     QCOMPARE(TestFiles::permissionBits(path), Plain);
 }
 
@@ -621,19 +711,62 @@ void TestDownloads::destructionWaitsForReader()
     QCOMPARE(downloadedFiles(), QStringList());
 }
 
+void TestDownloads::refusesBadSignatureAtDownload_data()
+{
+    QTest::addColumn<QString>("flaw");
+    QTest::addColumn<QString>("failedCheck");
+    const QString noneVerifies = QStringLiteral(
+        "the signature of the name %1 with SHA-256 %2 does not verify with any trusted key");
+    QTest::newRow("signature truncated") << "truncated"
+                                         << "the signature is 40 bytes long instead of 64";
+    QTest::newRow("another key") << "stranger" << noneVerifies;
+    QTest::newRow("changed after signing") << "changed" << noneVerifies;
+    // A validly signed installer of another entry, served under this entry's name.
+    QTest::newRow("signed for another file name") << "renamed" << noneVerifies;
+}
+
+void TestDownloads::refusesBadSignatureAtDownload()
+{
+    QFETCH(QString, flaw);
+    QFETCH(QString, failedCheck);
+    const QMap<QString, QByteArray> former = layOutFormerFiles();
+    const QString marker = work->filePath(QStringLiteral("installed.txt"));
+    const QByteArray script = installer(marker);
+    const QByteArray served = flaw == "changed" ? script + "echo more\n" : script;
+    const QByteArray signature = keys.signInstaller(flaw == "stranger" ? flaw : Publisher,
+        flaw == "renamed" ? QStringLiteral("other-setup.sh") : Setup, script);
+    server.serve(SetupPath, 200, served);
+    server.serve(SignaturePath, 200, flaw == "truncated" ? signature.left(40) : signature);
+    ApplUpdater updater(testLauncher());
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY(!outcome.success);
+    const QString path = downloaded(Setup);
+    const QString digest = QCryptographicHash::hash(served, QCryptographicHash::Sha256).toHex();
+    const QString refusal = QStringLiteral("Signature check failed for %1: %2")
+                                .arg(path, failedCheck.arg(Setup, digest));
+    QCOMPARE(outcome.text, refusal);
+    QCOMPARE(updater.errorMessage, refusal);
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + refusal));
+    QCOMPARE(downloadedContents(), former);
+    QVERIFY(!updater.openDownloadFile(true));
+    QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(downloadedContents(), former);
+}
+
 void TestDownloads::startsOnlyVerifiedInstaller_data()
 {
     QTest::addColumn<QString>("flaw");
     QTest::addColumn<QString>("failedCheck");
     QTest::newRow("valid") << QString() << QString();
-    QTest::newRow("signature missing") << "missing"
-                                       << "the signature file %1.sig is missing";
-    QTest::newRow("signature truncated") << "truncated"
-                                         << "the signature is 40 bytes long instead of 64";
-    QTest::newRow("another key") << "stranger"
-                                 << "the signature does not verify with any trusted key";
-    QTest::newRow("changed after signing") << "changed"
-                                           << "the signature does not verify with any trusted key";
+    QTest::newRow("signature removed after download") << "missing"
+                                                      << "the signature file <path>.sig is missing";
+    QTest::newRow("installer changed after download")
+        << "changed"
+        << "the signature of the name setup.sh with SHA-256 <hash> does not verify with any "
+           "trusted "
+           "key";
 }
 
 void TestDownloads::startsOnlyVerifiedInstaller()
@@ -641,15 +774,14 @@ void TestDownloads::startsOnlyVerifiedInstaller()
     QFETCH(QString, flaw);
     QFETCH(QString, failedCheck);
     const QString marker = work->filePath(QStringLiteral("installed.txt"));
-    const QByteArray script = installer(marker);
-    const QByteArray signature = keys.sign(flaw == "stranger" ? flaw : Publisher, script);
-    server.serve(SetupPath, 200, flaw == "changed" ? script + "echo more\n" : script);
-    server.serve(SignaturePath, 200, flaw == "truncated" ? signature.left(40) : signature);
+    publish(SetupPath, installer(marker));
     ApplUpdater updater(testLauncher());
     QVERIFY(download(updater, SetupPath, Setup).success);
     const QString path = downloaded(Setup);
     if (flaw == "missing")
         QVERIFY(QFile::remove(path + QStringLiteral(".sig")));
+    if (flaw == "changed")
+        QVERIFY(TestFiles::write(path, installer(marker) + "echo more\n"));
 
     const bool opened = updater.openDownloadFile(true);
     if (flaw.isEmpty()) {
@@ -663,12 +795,18 @@ void TestDownloads::startsOnlyVerifiedInstaller()
         return;
     }
     QVERIFY(!opened);
+    const QString digest
+        = QCryptographicHash::hash(TestFiles::read(path), QCryptographicHash::Sha256).toHex();
     const QString refusal = QStringLiteral("Signature check failed for %1: %2")
-                                .arg(path, failedCheck.replace(QStringLiteral("%1"), path));
+                                .arg(path,
+                                    failedCheck.replace(QStringLiteral("<path>"), path)
+                                        .replace(QStringLiteral("<hash>"), digest));
     QCOMPARE(updater.errorMessage, refusal);
     QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::openDownloadFile: ") + refusal));
     QVERIFY(!QFileInfo::exists(marker));
-    QCOMPARE(downloadedFiles(), QStringList());
+    // Whatever holds the name now is not the engine's to remove, and it is not made executable.
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(TestFiles::permissionBits(path), Plain);
 }
 
 void TestDownloads::refusesInstallerWithoutDownload()

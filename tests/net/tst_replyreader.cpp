@@ -1,7 +1,10 @@
+#include "net/BinaryFileWriter.h"
 #include "net/ReplyReader.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestFiles.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <utility>
@@ -9,12 +12,13 @@
 namespace {
 using Sizes = std::pair<qlonglong, qlonglong>;
 
-// A device that promises more bytes than it ever delivers.
-class ShortDevice : public QBuffer
+QByteArray patterned(int size)
 {
-public:
-    qint64 bytesAvailable() const override { return QBuffer::bytesAvailable() + 10; }
-};
+    QByteArray body(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        body[i] = char(i * 7 + i / 251);
+    return body;
+}
 } // namespace
 
 class TestReplyReader : public QObject
@@ -22,23 +26,32 @@ class TestReplyReader : public QObject
     Q_OBJECT
 
 private slots:
-    void copiesBodyInChunksWithProgress_data();
-    void copiesBodyInChunksWithProgress();
-    void stopsWhenDeviceDeliversNoMore();
-    void withoutDeviceReportsNothing();
+    void init();
+    void writesPiecesAsTheyCome_data();
+    void writesPiecesAsTheyCome();
+    void reportsFailedWrite();
+    void stopLeavesTheRestUnwritten();
 
 private:
-    // Runs the reader to its end and delivers its queued reports, as the engine receives them.
-    void run(ReplyReader& reader);
+    // Collects the reader's queued reports, as the engine receives them.
+    void listen(ReplyReader& reader);
+    void finish(ReplyReader& reader);
 
+    QScopedPointer<QTemporaryDir> dir;
     QList<Sizes> progress;
     QList<Sizes> completions;
 };
 
-void TestReplyReader::run(ReplyReader& reader)
+void TestReplyReader::init()
 {
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
     progress.clear();
     completions.clear();
+}
+
+void TestReplyReader::listen(ReplyReader& reader)
+{
     connect(&reader, &ReplyReader::signalProgressChanged, this,
         [this](qlonglong read, qlonglong total) {
             progress.append({ read, total });
@@ -47,64 +60,87 @@ void TestReplyReader::run(ReplyReader& reader)
         &reader, &ReplyReader::signalWorkerComplete, this, [this](qlonglong read, qlonglong total) {
             completions.append({ read, total });
         });
-    reader.start(QThread::InheritPriority);
-    QVERIFY(reader.wait());
+}
+
+void TestReplyReader::finish(ReplyReader& reader)
+{
+    QVERIFY(reader.wait(60000));
     QCoreApplication::sendPostedEvents();
 }
 
-void TestReplyReader::copiesBodyInChunksWithProgress_data()
+void TestReplyReader::writesPiecesAsTheyCome_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("several MB") << 3 * 1024 * 1024 + 123;
-    QTest::newRow("whole chunks") << 5 * 102400;
-    QTest::newRow("under one chunk") << 1000;
-    QTest::newRow("empty") << 0;
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("several MB, announced") << 3 * 1024 * 1024 + 123 << 65536 << true;
+    QTest::newRow("several MB, no length") << 3 * 1024 * 1024 + 123 << 65536 << false;
+    QTest::newRow("one piece") << 1000 << 1000 << true;
+    QTest::newRow("empty") << 0 << 1 << true;
 }
 
-void TestReplyReader::copiesBodyInChunksWithProgress()
+void TestReplyReader::writesPiecesAsTheyCome()
 {
     QFETCH(int, size);
-    QByteArray body(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        body[i] = char(i * 7 + i / 251);
-    QBuffer device(&body);
-    QVERIFY(device.open(QIODevice::ReadOnly));
+    QFETCH(int, pieceSize);
+    QFETCH(bool, announced);
+    const QByteArray body = patterned(size);
+    const QString target = dir->filePath(QStringLiteral("setup.sh"));
+    BinaryFileWriter writer(target);
+    QVERIFY(writer.createFile());
+    ReplyReader reader(&writer, announced ? size : -1);
+    listen(reader);
+    reader.start();
+    for (int offset = 0; offset < size; offset += pieceSize)
+        reader.append(body.mid(offset, pieceSize));
+    reader.closeInput();
+    finish(reader);
 
-    ReplyReader reader(&device);
-    run(reader);
-
+    QVERIFY(!reader.hasFailed());
+    QCOMPARE(reader.pendingBytes(), qint64(0));
     QList<Sizes> expected;
-    for (qlonglong read = 0; read < size;) {
-        read = qMin<qlonglong>(read + 102400, size);
-        expected.append({ read, size });
+    for (int written = 0; written < size;) {
+        written = qMin(written + pieceSize, size);
+        expected.append({ written, announced ? size : -1 });
     }
     QCOMPARE(progress, expected);
     QCOMPARE(completions, QList<Sizes> { Sizes(size, size) });
-    QVERIFY(reader.getBuffer() == body);
+    QCOMPARE(TestFiles::read(writer.temporaryPath()), body);
 }
 
-void TestReplyReader::stopsWhenDeviceDeliversNoMore()
+void TestReplyReader::reportsFailedWrite()
 {
-    QByteArray body(150000, 'z');
-    ShortDevice device;
-    device.setBuffer(&body);
-    QVERIFY(device.open(QIODevice::ReadOnly));
-
-    ReplyReader reader(&device);
-    run(reader);
-
-    const QList<Sizes> expected { { 102400, 150010 }, { 150000, 150010 }, { 150000, 150010 } };
-    QCOMPARE(progress, expected);
-    QCOMPARE(completions, QList<Sizes> { Sizes(150000, 150010) });
-    QCOMPARE(reader.getBuffer().size(), 150000);
+    BinaryFileWriter writer(dir->filePath(QStringLiteral("setup.sh")));
+    QVERIFY(writer.createFile());
+    ReplyReader reader(&writer, 3 * 1024 * 1024);
+    listen(reader);
+    FileSizeLimit limit(1024 * 1024);
+    QVERIFY(limit.isActive());
+    reader.start();
+    for (int i = 0; i < 3; ++i)
+        reader.append(patterned(1024 * 1024));
+    finish(reader);
+    // The thread ends on the failure without waiting for the end of the input.
+    QVERIFY(reader.hasFailed());
+    QCOMPARE(completions.size(), 1);
+    QVERIFY(completions.first().first < 3 * 1024 * 1024);
+    QCOMPARE(writer.getErrorMessage(),
+        QStringLiteral("Failed to write: %1").arg(dir->filePath(QStringLiteral("setup.sh"))));
 }
 
-void TestReplyReader::withoutDeviceReportsNothing()
+void TestReplyReader::stopLeavesTheRestUnwritten()
 {
-    ReplyReader reader(nullptr);
-    run(reader);
-    QVERIFY(progress.isEmpty());
-    QVERIFY(completions.isEmpty());
+    BinaryFileWriter writer(dir->filePath(QStringLiteral("setup.sh")));
+    QVERIFY(writer.createFile());
+    ReplyReader reader(&writer, -1);
+    listen(reader);
+    reader.start();
+    reader.append("first");
+    QTRY_COMPARE(reader.pendingBytes(), qint64(0));
+    reader.stop();
+    reader.append("second");
+    finish(reader);
+    QCOMPARE(completions, QList<Sizes> { Sizes(5, 5) });
 }
 
 QTEST_GUILESS_MAIN(TestReplyReader)

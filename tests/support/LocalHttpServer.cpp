@@ -143,9 +143,16 @@ void LocalHttpServer::serveWithWrongLength(
 
 void LocalHttpServer::serveGenerated(const QString& path, qint64 size)
 {
+    serveGenerated(path, size, [](qint64, int size) { return QByteArray(size, 'x'); });
+}
+
+void LocalHttpServer::serveGenerated(
+    const QString& path, qint64 size, const BodyGenerator& generate)
+{
     Route route;
     route.kind = Kind::Generated;
     route.announcedLength = size;
+    route.generate = generate;
     routes.insert(path, route);
 }
 
@@ -323,14 +330,14 @@ void LocalHttpServer::sendAndClose(
 void LocalHttpServer::sendGenerated(QTcpSocket* socket, const Request& request, const Route& route)
 {
     socket->write(headers(route, true, request.closeAfterwards));
-    const QByteArray piece(256 * 1024, 'x');
+    const qint64 pieceSize = 256 * 1024;
     const auto sent = std::make_shared<qint64>(0);
     // Both outlive this call in the slot below, which goes with the socket.
     const auto connection = std::make_shared<QMetaObject::Connection>();
     const auto topUp = [=] {
-        while (*sent < route.announcedLength && socket->bytesToWrite() < 4 * piece.size()) {
-            const qint64 size = qMin<qint64>(piece.size(), route.announcedLength - *sent);
-            socket->write(piece.constData(), size);
+        while (*sent < route.announcedLength && socket->bytesToWrite() < 4 * pieceSize) {
+            const qint64 size = qMin<qint64>(pieceSize, route.announcedLength - *sent);
+            socket->write(route.generate(*sent, int(size)));
             *sent += size;
         }
         if (*sent < route.announcedLength)

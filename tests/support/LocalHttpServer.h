@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests. It is driven by the event loop of the thread
@@ -76,6 +78,11 @@ public:
     // Status 200 with a Content-Length of size bytes of "x", made up as the client takes them, so
     // the server never holds more than a few hundred kilobytes of it.
     void serveGenerated(const QString& path, qint64 size);
+    // Makes the bytes of a generated body: size bytes from offset.
+    using BodyGenerator = std::function<QByteArray(qint64 offset, int size)>;
+    // The same with the bytes that generate makes, piece by piece: a body of any size that takes
+    // neither memory nor a file on the server's side.
+    void serveGenerated(const QString& path, qint64 size, const BodyGenerator& generate);
     // Forgets every path and folder.
     void clearRoutes();
 
@@ -101,6 +108,7 @@ private:
         // The Content-Length sent, when it is not the body's.
         qint64 announcedLength = -1;
         QByteArray extraHeaders;
+        BodyGenerator generate;
     };
 
     struct Request

@@ -2,6 +2,9 @@
 
 #include "TestFiles.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -31,17 +34,40 @@ QString SigningKeys::publicKey(const QString& name) const
 
 bool SigningKeys::signFile(const QString& name, const QString& file) const
 {
-    return openssl({ QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
-        QStringLiteral("-inkey"), privateKey(name), QStringLiteral("-in"), file,
-        QStringLiteral("-out"), file + QStringLiteral(".sig") });
+    QFile input(file);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!input.open(QIODevice::ReadOnly) || !hash.addData(&input))
+        return false;
+    const QByteArray signature
+        = signManifest(name, QFileInfo(file).fileName(), hash.result().toHex());
+    return !signature.isEmpty() && TestFiles::write(file + QStringLiteral(".sig"), signature);
+}
+
+QByteArray SigningKeys::signInstaller(
+    const QString& name, const QString& fileName, const QByteArray& bytes) const
+{
+    return signManifest(
+        name, fileName, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QByteArray SigningKeys::signManifest(
+    const QString& name, const QString& fileName, const QByteArray& sha256Hex) const
+{
+    return sign(
+        name, "zarmot-installer-signature-v1\n" + fileName.toUtf8() + '\n' + sha256Hex + '\n');
 }
 
 QByteArray SigningKeys::sign(const QString& name, const QByteArray& data) const
 {
+    // pkeyutl -rawin wants a regular file to read, not a pipe.
     const QString input = dir.filePath(QStringLiteral("to-sign"));
-    if (!TestFiles::write(input, data) || !signFile(name, input))
+    const QString output = input + QStringLiteral(".sig");
+    if (!TestFiles::write(input, data)
+        || !openssl({ QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
+            QStringLiteral("-inkey"), privateKey(name), QStringLiteral("-in"), input,
+            QStringLiteral("-out"), output }))
         return QByteArray();
-    return TestFiles::read(input + QStringLiteral(".sig"));
+    return TestFiles::read(output);
 }
 
 bool SigningKeys::openssl(const QStringList& arguments)

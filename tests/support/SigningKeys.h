@@ -6,7 +6,9 @@
 
 // Key pairs and signatures made with the openssl command line, in a temporary folder that goes
 // with the object: publishers sign installers into "<file>.sig", as the update site serves them,
-// and the launcher trusts the public keys of the file named in ZARMOT_TRUSTED_KEYS.
+// and the launcher trusts the public keys of the file named in ZARMOT_TRUSTED_KEYS. An
+// installer's signature is made over the manifest "zarmot-installer-signature-v1\n<file
+// name>\n<lowercase hex SHA-256>\n", spelled out here on its own.
 //
 //     SigningKeys keys;
 //     QVERIFY(keys.add(QStringLiteral("publisher")));
@@ -27,10 +29,16 @@ public:
     QString privateKey(const QString& name) const;
     QString publicKey(const QString& name) const;
 
-    // Signs the file with the named private key into "<file>.sig".
+    // Signs the file as an installer of its own name with the named private key, into
+    // "<file>.sig".
     bool signFile(const QString& name, const QString& file) const;
-    // The signature of the bytes with the named private key; empty when openssl failed (it
-    // cannot sign empty input).
+    // The signature of an installer of that file name and those bytes.
+    QByteArray signInstaller(
+        const QString& name, const QString& fileName, const QByteArray& bytes) const;
+    QByteArray signManifest(
+        const QString& name, const QString& fileName, const QByteArray& sha256Hex) const;
+    // The signature of the bytes themselves with the named private key; empty when openssl
+    // failed (it cannot sign empty input).
     QByteArray sign(const QString& name, const QByteArray& data) const;
 
 private:

@@ -766,6 +766,17 @@ void TestApplPage::refusesUntrustedInstaller()
         StandInProgram::script("touch '" + marker.toUtf8() + "'"), UpdateSite::Delivery::AtOnce,
         UpdateSite::Signature::Untrusted));
     MessageBoxAnswerer answerer;
+    // The refused download leaves the dialog open, saying so, until the user closes it.
+    ModalDriver driver;
+    driver.then([&](QWidget* top) {
+        if (!top->inherits("DownloadDialog") || answerer.count() == 0)
+            return false;
+        QTimer::singleShot(0, top, [top] {
+            QTest::mouseClick(
+                top->findChild<QToolButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        });
+        return true;
+    });
     DownloadDialog dialog(true, page.get());
     dialog.setLauncher(launcher);
     QVERIFY(

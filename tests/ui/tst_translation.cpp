@@ -28,7 +28,7 @@ const QString translationPath = QStringLiteral(ZARMOT_TRANSLATION_SOURCE);
 const QString compiledName = QStringLiteral(":/i18n/launcherapp_ja_JP");
 
 // Every class whose texts are shown, each its own context.
-const QStringList shownClasses { QStringLiteral("ApplLaunchWidget"),
+const QStringList shownClasses { QStringLiteral("ApplLaunchWidget"), QStringLiteral("ApplUpdater"),
     QStringLiteral("DownloadDialog"), QStringLiteral("EditorInstallWidget"),
     QStringLiteral("HomeForm"), QStringLiteral("HomeWidget"),
     QStringLiteral("InstalledEditorWidget"), QStringLiteral("LaunchButtonWidget"),
