@@ -29,8 +29,11 @@ QString siblingPath(const QString& name)
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
+// BENCH_LAUNCHER names another build's program, to compare it in the same run.
 QString launcherPath()
 {
+    if (qEnvironmentVariableIsSet("BENCH_LAUNCHER"))
+        return qEnvironmentVariable("BENCH_LAUNCHER");
     return QDir(QCoreApplication::applicationDirPath())
         .absoluteFilePath(QStringLiteral("../ZarmotLauncher"));
 }
@@ -49,8 +52,16 @@ struct Child
     double run() const
     {
         QProcess process;
-        process.setProgram(program);
-        process.setArguments(arguments);
+        // A wrapper (BENCH_WRAPPER="valgrind --tool=callgrind") runs the case's program inside it,
+        // for a count of its instructions; the figures printed are then the wrapper's.
+        QStringList wrapper = QProcess::splitCommand(qEnvironmentVariable("BENCH_WRAPPER"));
+        if (wrapper.isEmpty()) {
+            process.setProgram(program);
+            process.setArguments(arguments);
+        } else {
+            process.setProgram(wrapper.takeFirst());
+            process.setArguments(wrapper + QStringList(program) + arguments);
+        }
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.setStandardErrorFile(QProcess::nullDevice());
         if (untilShown) {
@@ -109,6 +120,9 @@ struct Case
 // counted (it writes what a start writes the first time). False when a run failed.
 bool measure(const Case& c, int runs)
 {
+    // BENCH_CASES="open" runs only the cases whose names hold that text.
+    if (!QString::fromUtf8(c.name).contains(qEnvironmentVariable("BENCH_CASES")))
+        return true;
     if (!c.prepare()) {
         std::printf("| %s | fixture failed |\n", c.name);
         return false;
