@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "core/FileLock.h"
+#include "core/HistoryEntries.h"
 #include "core/JsonFileReader.h"
 #include "core/JsonText.h"
 #include "core/TextFileWriter.h"
@@ -27,6 +28,9 @@ const QString PinnedVersionKey = QStringLiteral("pinned_version");
 const QString WebVersionsKey = QStringLiteral("web_versions");
 const QString ProxyInfoKey = QStringLiteral("proxy_info");
 const QString LocaleKey = QStringLiteral("locale");
+// "histories" in "1.0.0" as the file's writer puts it, up to its "[".
+const QByteArray HistoriesMember = QByteArrayLiteral("\n        \"histories\": [");
+const QByteArray HistoriesPlaceholder = QByteArrayLiteral("[]");
 
 // The application type whose default and pinned versions the file's reader and full writer use.
 const QString EditorType = QStringLiteral("editor");
@@ -68,10 +72,6 @@ QString webPagePath(const WebUpdateInfo& seen, const QString& key)
     return seen.getUrl();
 }
 
-const QLatin1String SerialNoKey("serial_no");
-const QLatin1String OpenFilePathKey("openfilepath");
-const QLatin1String ApplTypeKey("appl_type");
-
 QJsonArray compactArray(const QList<EditorInfo>& versions)
 {
     QJsonArray array;
@@ -111,17 +111,23 @@ ApplInfo::~ApplInfo() = default;
 bool ApplInfo::loadFile()
 {
     JsonFileReader reader(filePath);
-    if (!reader.read()) {
-        errorMessage
-            = QStringLiteral("Failed to load ApplInfo file: %1").arg(reader.getErrorMessage());
+    QByteArray bytes;
+    QString errorText;
+    Parsed parsed;
+    if (reader.readBytes(bytes))
+        parsed = parse(bytes, &errorText);
+    else
+        errorText = reader.getErrorMessage();
+    if (!errorText.isEmpty()) {
+        errorMessage = QStringLiteral("Failed to load ApplInfo file: %1").arg(errorText);
         // What is held is no longer what the file holds; a repair compares with what was read.
-        diskBytes = reader.bytes;
+        diskBytes = bytes;
         documentChanged = true;
         return false;
     }
     message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
-    doc = reader.document;
-    diskBytes = reader.bytes;
+    take(parsed);
+    diskBytes = bytes;
     documentChanged = false;
     unsavedEdits.clear();
     const QJsonObject sections = doc.object().value(FormatVersionKey).toObject();
@@ -188,7 +194,10 @@ void ApplInfo::writeEditorInfo(const EditorInfo& info)
 void ApplInfo::writeHistoryInfo()
 {
     const Remembered remembered(*this, [this] { writeHistoryInfo(); });
-    setJsonArray(HistoriesKey, histories);
+    setJsonArray(HistoriesKey, QJsonArray());
+    // The document holds an empty array in their place; its text is theirs.
+    writtenHistories = histories;
+    historiesApart = true;
 }
 
 void ApplInfo::writeSelectedVersionInfo()
@@ -252,6 +261,8 @@ void ApplInfo::setJsonValue(const QString& key, const QJsonValue& value)
         doc.setObject(top);
         documentChanged = true;
     }
+    if (key == HistoriesKey)
+        historiesApart = false;
 }
 
 void ApplInfo::setJsonObject(const QString& key, const QJsonObject& value)
@@ -309,11 +320,10 @@ void ApplInfo::deleteHistoryInfo(const HistoryInfo& entry)
 {
     const Remembered remembered(*this, [this, entry] { deleteHistoryInfo(entry); });
     // The path as well: a serial number names the entry another run may have numbered anew.
+    const QByteArray path = HistoryEntries::quoted(entry.getOpenFilePath());
     int found = -1;
     for (int i = 0; i < histories.size() && found < 0; ++i) {
-        const QJsonObject stored = histories.at(i).toObject();
-        if (stored.value(SerialNoKey).toInt() == entry.getSerialNo()
-            && stored.value(OpenFilePathKey).toString() == entry.getOpenFilePath())
+        if (histories.serialNoAt(i) == entry.getSerialNo() && histories.hasPathAt(i, path))
             found = i;
     }
     if (found >= 0) {
@@ -327,7 +337,7 @@ HistoryInfo ApplInfo::findHistoryInfo(const HistoryInfo& entry) const
 {
     const int stored = indexOfHistory(entry.getOpenFilePath());
     if (stored >= 0)
-        return HistoryInfo(histories.at(stored).toObject(), nullptr);
+        return histories.recordAt(stored);
     HistoryInfo notFound(entry);
     notFound.setSerialNo(0);
     return notFound;
@@ -342,14 +352,13 @@ QList<HistoryInfo> ApplInfo::getHistoryInfoList(int limit, int* total)
 {
     sortHistoriesBySerialNo();
     QList<HistoryInfo> list;
+    const QByteArray type = HistoryEntries::quoted(selectedApplType);
     int count = 0;
-    for (const QJsonValue& value : qAsConst(histories)) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value(SerialNoKey).toInt() <= 0
-            || entry.value(ApplTypeKey).toString() != selectedApplType)
+    for (int i = 0; i < histories.size(); ++i) {
+        if (histories.serialNoAt(i) <= 0 || !histories.hasTypeAt(i, type))
             continue;
         if (count++ < limit)
-            list.append(HistoryInfo(entry, nullptr));
+            list.append(histories.recordAt(i));
         else if (!total)
             break;
     }
@@ -479,7 +488,7 @@ void ApplInfo::fileChangedOnDisk()
     // A save made in between has taken in what changed, and announced it.
     if (editDepth > 0)
         return;
-    const QJsonArray before = histories;
+    const HistoryEntries before = histories;
     const Followed followed = followFile();
     if (followed == Followed::Unchanged || followed == Followed::Unreadable || histories == before)
         return;
@@ -507,7 +516,7 @@ void ApplInfo::beginEdit()
     lastFollowed = Followed::Unchanged;
     if (lock->state() == FileLock::Busy)
         return;
-    const QJsonArray before = histories;
+    const HistoryEntries before = histories;
     lastFollowed = followFile();
     // The recent projects shown follow the file; the announcement waits until the edit that
     // took the entries in has returned, as the file watcher's would.
@@ -533,11 +542,11 @@ ApplInfo::Followed ApplInfo::followFile()
     if (bytes == diskBytes)
         return Followed::Unchanged;
     QString errorText;
-    const QJsonDocument onDisk = JsonFileReader::parse(bytes, &errorText);
-    const QJsonObject sections = onDisk.object().value(FormatVersionKey).toObject();
+    const Parsed onDisk = parse(bytes, &errorText);
+    const QJsonObject sections = onDisk.document.object().value(FormatVersionKey).toObject();
     if (!errorText.isEmpty() || sections.isEmpty())
         return Followed::Unreadable;
-    doc = onDisk;
+    take(onDisk);
     diskBytes = bytes;
     documentChanged = false;
     const bool complete = readSections(sections);
@@ -583,7 +592,60 @@ QByteArray ApplInfo::documentBytes() const
     // Unchanged since it was read: the bytes read are its text.
     if (!documentChanged && !diskBytes.isEmpty())
         return diskBytes;
-    return JsonText::indented(doc);
+    if (!historiesApart)
+        return JsonText::indented(doc);
+    const JsonText::Splice splice { FormatVersionKey, HistoriesKey,
+        [this](QByteArray& out) { writtenHistories.appendText(out); } };
+    const QByteArray text = JsonText::indented(doc, splice);
+    if (!text.isEmpty())
+        return text;
+    // Another key holds a number that only Qt writes, and Qt writes the whole document.
+    QJsonObject top = doc.object();
+    QJsonObject sections = top.value(FormatVersionKey).toObject();
+    sections.insert(HistoriesKey, writtenHistories.toArray());
+    top.insert(FormatVersionKey, sections);
+    return JsonText::indented(QJsonDocument(top));
+}
+
+ApplInfo::Parsed ApplInfo::parse(const QByteArray& bytes, QString* errorText)
+{
+    Parsed parsed;
+    parsed.historiesApart = splitHistories(bytes, &parsed.document, &parsed.histories);
+    if (!parsed.historiesApart)
+        parsed.document = JsonFileReader::parse(bytes, errorText);
+    return parsed;
+}
+
+bool ApplInfo::splitHistories(
+    const QByteArray& bytes, QJsonDocument* document, HistoryEntries* histories)
+{
+    const int member = bytes.indexOf(HistoriesMember);
+    if (member < 0)
+        return false;
+    const int begin = member + HistoriesMember.size() - 1;
+    int end = 0;
+    if (!histories->scan(bytes, begin, &end))
+        return false;
+    // The rest of the file, with an empty array in the entries' place, must be the text of its
+    // own document, and the place must be that of "histories" in "1.0.0".
+    const QByteArray rest = bytes.left(begin) + HistoriesPlaceholder + bytes.mid(end);
+    QString errorText;
+    *document = JsonFileReader::parse(rest, &errorText);
+    if (!errorText.isEmpty())
+        return false;
+    int placedAt = -1;
+    const JsonText::Splice splice { FormatVersionKey, HistoriesKey, [&placedAt](QByteArray& out) {
+                                       placedAt = out.size();
+                                       out += HistoriesPlaceholder;
+                                   } };
+    return JsonText::indented(*document, splice) == rest && placedAt == begin;
+}
+
+void ApplInfo::take(const Parsed& parsed)
+{
+    doc = parsed.document;
+    writtenHistories = parsed.histories;
+    historiesApart = parsed.historiesApart;
 }
 
 void ApplInfo::buildSections()
@@ -641,21 +703,18 @@ bool ApplInfo::readEditorInfo(const QJsonObject& sections)
 
 bool ApplInfo::readHistoryInfo(const QJsonObject& sections)
 {
+    // Taken from the file's text as they stand, all of them whole.
+    if (historiesApart) {
+        histories = writtenHistories;
+        return true;
+    }
     const QJsonArray array = sections.value(HistoriesKey).toArray();
     // Entries as this program writes them are kept as they are; only others are read into a
     // record and written anew, or left out when they are not whole.
-    int i = 0;
-    while (i < array.size() && HistoryInfo::isWholeInStoredForm(array.at(i).toObject()))
-        ++i;
-    histories = array;
-    if (i == array.size())
-        return true;
-    histories = QJsonArray();
-    for (int kept = 0; kept < i; ++kept)
-        histories.append(array.at(kept));
+    histories = HistoryEntries();
     bool complete = true;
-    for (; i < array.size(); ++i) {
-        const QJsonObject object = array.at(i).toObject();
+    for (const QJsonValue& element : array) {
+        const QJsonObject object = element.toObject();
         if (HistoryInfo::isWholeInStoredForm(object)) {
             histories.append(object);
             continue;
@@ -741,8 +800,9 @@ bool ApplInfo::keepCopyOfFile()
 
 int ApplInfo::indexOfHistory(const QString& openFilePath) const
 {
+    const QByteArray path = HistoryEntries::quoted(openFilePath);
     for (int i = 0; i < histories.size(); ++i) {
-        if (histories.at(i).toObject().value(OpenFilePathKey).toString() == openFilePath)
+        if (histories.hasPathAt(i, path))
             return i;
     }
     return -1;
@@ -750,7 +810,7 @@ int ApplInfo::indexOfHistory(const QString& openFilePath) const
 
 int ApplInfo::serialNoAt(int index) const
 {
-    return histories.at(index).toObject().value(SerialNoKey).toInt();
+    return histories.serialNoAt(index);
 }
 
 void ApplInfo::sortHistoriesBySerialNo()
@@ -764,17 +824,14 @@ void ApplInfo::sortHistoriesBySerialNo()
     // As every append leaves it: the older entries, highest first, then the newest.
     if (std::is_sorted(serialNos.cbegin(), serialNos.cend() - 1, descending)
         && serialNos.last() > serialNos.first()) {
-        histories.prepend(histories.takeAt(histories.size() - 1));
+        histories.moveLastToFront();
         return;
     }
     QVector<int> order(serialNos.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
         [&serialNos](int a, int b) { return serialNos.at(a) > serialNos.at(b); });
-    QJsonArray sorted;
-    for (int index : qAsConst(order))
-        sorted.append(histories.at(index));
-    histories = sorted;
+    histories.reorder(order);
 }
 
 int ApplInfo::nextSerialNo()
@@ -789,11 +846,8 @@ int ApplInfo::nextSerialNo()
     int shown = 0;
     while (shown < histories.size() && serialNoAt(shown) > 0)
         ++shown;
-    for (int i = 0; i < shown; ++i) {
-        QJsonObject entry = histories.at(i).toObject();
-        entry.insert(SerialNoKey, shown - i);
-        histories.replace(i, entry);
-    }
+    for (int i = 0; i < shown; ++i)
+        histories.setSerialNoAt(i, shown - i);
     return shown + 1;
 }
 

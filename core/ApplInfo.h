@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/EditorInfo.h"
+#include "core/HistoryEntries.h"
 #include "core/HistoryInfo.h"
 #include "core/LauncherInfo.h"
 #include "core/ProxyServerInfo.h"
@@ -124,6 +125,15 @@ private slots:
 
 private:
     enum class Followed { Unchanged, Complete, Incomplete, Unreadable };
+    // A file's document; in the form this program writes, its recent-use entries are taken from
+    // the bytes as they stand and the document holds an empty array in their place, so that a
+    // large file is neither parsed nor written whole.
+    struct Parsed
+    {
+        QJsonDocument document;
+        HistoryEntries histories;
+        bool historiesApart = false;
+    };
 
     void beginEdit();
     void endEdit();
@@ -144,6 +154,10 @@ private:
     bool lockIsBusy(const QString& failure);
     bool writeFile(bool create);
     QByteArray documentBytes() const;
+    static Parsed parse(const QByteArray& bytes, QString* errorText);
+    static bool splitHistories(
+        const QByteArray& bytes, QJsonDocument* document, HistoryEntries* histories);
+    void take(const Parsed& parsed);
     void buildSections();
     void storeWebVersion(const QString& key, const WebUpdateInfo& version);
     bool readSections(const QJsonObject& sections);
@@ -165,7 +179,7 @@ private:
 
     // The recent-use entries in their stored form, as the loader accepted them: records are made
     // only for the entries a caller asks for.
-    QJsonArray histories;
+    HistoryEntries histories;
     QHash<QString, QList<EditorInfo>> pinnedVersions;
     QJsonDocument doc;
     QString filePath;
@@ -177,6 +191,9 @@ private:
     bool allowAllVersions = false;
     QFileSystemWatcher* watcher = nullptr;
 
+    // With historiesApart, doc's "histories" is an empty array that stands for these entries.
+    HistoryEntries writtenHistories;
+    bool historiesApart = false;
     // The file's bytes as this run last read or wrote them, and whether doc holds more.
     QByteArray diskBytes;
     bool documentChanged = false;

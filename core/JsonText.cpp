@@ -45,6 +45,7 @@ char escapeLetter(ushort unit)
 }
 
 bool appendValue(QByteArray& out, const QJsonValue& value, int indent);
+bool appendObject(QByteArray& out, const QJsonObject& object, int indent, const Splice* splice);
 
 void appendIndent(QByteArray& out, int indent)
 {
@@ -65,14 +66,27 @@ bool appendArray(QByteArray& out, const QJsonArray& array, int indent)
     return true;
 }
 
-bool appendObject(QByteArray& out, const QJsonObject& object, int indent)
+// With a splice, the object is the top-level one (indent 0) or the one under its outer key.
+bool appendMember(
+    QByteArray& out, const QString& key, const QJsonValue& value, int indent, const Splice* splice)
+{
+    if (splice && indent == 0 && key == splice->outerKey && value.isObject())
+        return appendObject(out, value.toObject(), indent + 1, splice);
+    if (splice && indent == 1 && key == splice->innerKey) {
+        splice->write(out);
+        return true;
+    }
+    return appendValue(out, value, indent + 1);
+}
+
+bool appendObject(QByteArray& out, const QJsonObject& object, int indent, const Splice* splice)
 {
     out += "{\n";
     for (auto member = object.constBegin(); member != object.constEnd();) {
         appendIndent(out, indent + 1);
         appendString(out, member.key());
         out += ": ";
-        if (!appendValue(out, member.value(), indent + 1))
+        if (!appendMember(out, member.key(), member.value(), indent, splice))
             return false;
         out += ++member != object.constEnd() ? ",\n" : "\n";
     }
@@ -106,7 +120,7 @@ bool appendValue(QByteArray& out, const QJsonValue& value, int indent)
     case QJsonValue::Array:
         return appendArray(out, value.toArray(), indent);
     case QJsonValue::Object:
-        return appendObject(out, value.toObject(), indent);
+        return appendObject(out, value.toObject(), indent, nullptr);
     case QJsonValue::Undefined:
         break;
     }
@@ -162,9 +176,20 @@ QByteArray indented(const QJsonDocument& document)
         return document.toJson(QJsonDocument::Indented);
     QByteArray out;
     const bool written = document.isArray() ? appendArray(out, document.array(), 0)
-                                            : appendObject(out, document.object(), 0);
+                                            : appendObject(out, document.object(), 0, nullptr);
     if (!written)
         return document.toJson(QJsonDocument::Indented);
+    out += '\n';
+    return out;
+}
+
+QByteArray indented(const QJsonDocument& document, const Splice& splice)
+{
+    if (!document.isObject())
+        return indented(document);
+    QByteArray out;
+    if (!appendObject(out, document.object(), 0, &splice))
+        return QByteArray();
     out += '\n';
     return out;
 }

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,8 +16,11 @@
 #include <climits>
 
 #include "core/ApplInfo.h"
+#include "core/HistoryEntries.h"
+#include "core/JsonText.h"
 #include "core/LauncherInfo.h"
 #include "core/ProxyServerInfo.h"
+#include "core/Utility.h"
 #include "platform/PlatformSettings.h"
 #include "tests/support/SavedEnvironment.h"
 #include "tests/support/TestFiles.h"
@@ -69,6 +73,7 @@ private slots:
     void savesOnWhatAnotherRunSaved();
     void takesOverLockOfEndedRun();
     void leavesUnchangedFileAlone();
+    void readsAndWritesAsFromQtsParse();
 
 private:
     QJsonObject topOnDisk() const;
@@ -230,6 +235,157 @@ QByteArray documentBytes(const QJsonObject& sections, const QJsonObject& otherKe
 WebUpdateInfo webEntry(const QString& type, const QString& version, const QString& url = QString())
 {
     return WebUpdateInfo(type, version, url);
+}
+
+// Texts with what the JSON text escapes or spells in UTF-8, lone surrogate halves included.
+QString randomText(QRandomGenerator& random)
+{
+    static const QString pieces[] = { QStringLiteral("/home/user/Projects/"),
+        QStringLiteral("プロジェクト"), QStringLiteral("Plant "), QStringLiteral("model.zrm"),
+        QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("\n"), QStringLiteral("\t"),
+        QString(QChar(1)), QString(QChar(0x7f)), QString(QChar(0xd800)), QString(QChar(0xdc00)),
+        QString::fromUtf8("\xf0\x9f\x98\x80"), QStringLiteral("é"), QStringLiteral(" ") };
+    QString text;
+    for (int i = random.bounded(1, 5); i > 0; --i)
+        text += pieces[random.bounded(int(std::size(pieces)))];
+    return text;
+}
+
+// A recent-use entry as this program writes it, mostly, or as a hand edit leaves it.
+QJsonValue randomHistoryEntry(QRandomGenerator& random, int serialNo)
+{
+    QJsonObject entry = historyEntry(serialNo, randomText(random),
+        random.bounded(8) ? QStringLiteral("editor") : QStringLiteral("launcher"));
+    if (random.bounded(2))
+        entry.insert(QStringLiteral("applname"), randomText(random));
+    const QStringList keys = entry.keys();
+    switch (random.bounded(16)) {
+    case 0:
+        entry.remove(keys.at(random.bounded(keys.size())));
+        break;
+    case 1:
+        entry.insert(QStringLiteral("timestamp"), QString());
+        break;
+    case 2:
+        entry.insert(QStringLiteral("serial_no"), serialNo + 0.5);
+        break;
+    case 3:
+        entry.insert(QStringLiteral("serial_no"), QString::number(serialNo));
+        break;
+    case 4:
+        entry.insert(QStringLiteral("comment"), 1);
+        break;
+    case 5:
+        return QJsonValue(serialNo);
+    case 6:
+        entry.insert(QStringLiteral("applname"), QJsonValue::Null);
+        break;
+    default:
+        break;
+    }
+    return entry;
+}
+
+// The serial numbers as every append leaves them, sorted, or in any order.
+QList<int> randomSerialNos(QRandomGenerator& random, int count)
+{
+    QList<int> serialNos;
+    for (int i = count; i > 0; --i)
+        serialNos.append(i * 2);
+    switch (random.bounded(5)) {
+    case 0:
+        break;
+    case 1:
+        if (!serialNos.isEmpty())
+            serialNos.append(serialNos.takeFirst());
+        break;
+    case 2:
+        if (!serialNos.isEmpty())
+            serialNos[0] = INT_MAX;
+        break;
+    default:
+        for (int& serialNo : serialNos)
+            serialNo = random.bounded(-2, count + 2);
+        break;
+    }
+    return serialNos;
+}
+
+// A state file's document: sections and entries as this program writes them or as an editor
+// leaves them, with keys this program does not know, one of them holding "histories" as well.
+QJsonDocument randomStateDocument(QRandomGenerator& random)
+{
+    QJsonObject sections = completeSections();
+    QJsonArray histories;
+    for (int serialNo : randomSerialNos(random, random.bounded(30)))
+        histories.append(random.bounded(3) ? QJsonValue(historyEntry(serialNo, randomText(random)))
+                                           : randomHistoryEntry(random, serialNo));
+    sections.insert(QStringLiteral("histories"), histories);
+    if (!random.bounded(8))
+        sections.remove(sections.keys().at(random.bounded(sections.size())));
+    if (!random.bounded(4))
+        sections.insert(QStringLiteral("aaa"), json(R"([1, "x", {"histories": []}])"));
+    QJsonObject top { { QStringLiteral("1.0.0"), sections } };
+    if (!random.bounded(4)) {
+        top.insert(QStringLiteral("0"),
+            QJsonObject { { QStringLiteral("histories"),
+                QJsonArray { historyEntry(1, QStringLiteral("/elsewhere.zrm")) } } });
+    }
+    if (!random.bounded(8))
+        top.insert(QStringLiteral("zz"), 1.5);
+    return QJsonDocument(top);
+}
+
+// What a run of the launcher makes of a state file: its load and repair, the recent projects
+// it shows, the edits of a page and the bytes saved. Paths are given as "<file>".
+struct Outcome
+{
+    QStringList log;
+    QByteArray saved;
+};
+
+struct Edits
+{
+    int deletedEntry;
+    QString appendedPath;
+    QString locale;
+};
+
+Outcome runOn(const QString& path, const Edits& edits)
+{
+    Outcome outcome;
+    ApplInfo info(path, false);
+    const auto record = [&outcome, &info, &path](bool result) {
+        outcome.log << QString::number(result) << QString(info.message).replace(path, "<file>")
+                    << QString(info.errorMessage).replace(path, "<file>");
+    };
+    const auto listed = [&outcome, &info] {
+        int total = 0;
+        const QList<HistoryInfo> shown = info.getHistoryInfoList(4, &total);
+        outcome.log << QString::number(total);
+        for (const HistoryInfo& entry : shown)
+            outcome.log << QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact);
+        return shown;
+    };
+    bool loaded = info.loadFile();
+    record(loaded);
+    if (!loaded) {
+        record(info.createFile());
+        record(info.loadFile());
+    }
+    const QList<HistoryInfo> shown = listed();
+    if (edits.deletedEntry < shown.size())
+        info.deleteHistoryInfo(shown.at(edits.deletedEntry));
+    outcome.log << info.findHistoryInfo(
+                           HistoryInfo(QString(), QString(), QString(), edits.appendedPath))
+                       .getTimestamp();
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.0.05"), edits.appendedPath));
+    info.setLocale(edits.locale);
+    record(info.updateFile());
+    listed();
+    outcome.saved = TestFiles::read(path);
+    return outcome;
 }
 } // namespace
 
@@ -1239,6 +1395,58 @@ void TestApplInfo::leavesUnchangedFileAlone()
     QVERIFY(info.updateFile());
     QVERIFY(QFileInfo(statePath).lastModified() != longAgo);
     QCOMPARE(sectionsOnDisk().value(QStringLiteral("locale")), QJsonValue(QStringLiteral("en_GB")));
+}
+
+// A file as this program writes it is read and written again through its bytes, any other
+// form through Qt's parser: the two must make the same of the same document. Each document is
+// given once in the written form and once compact, which only the parser reads.
+void TestApplInfo::readsAndWritesAsFromQtsParse()
+{
+    const QString written = home->launcherFolder() + QStringLiteral("/written/ZarmotManager.json");
+    const QString compact = home->launcherFolder() + QStringLiteral("/compact/ZarmotManager.json");
+    int takenFromBytes = 0;
+    const int documents = 80;
+    for (quint32 seed = 1; seed <= quint32(documents); ++seed) {
+        QRandomGenerator random(seed);
+        const QJsonDocument document = randomStateDocument(random);
+        const QJsonArray histories = document.object()
+                                         .value(QStringLiteral("1.0.0"))
+                                         .toObject()
+                                         .value(QStringLiteral("histories"))
+                                         .toArray();
+        const QString storedPath = histories.at(random.bounded(histories.size() + 1))
+                                       .toObject()
+                                       .value(QStringLiteral("openfilepath"))
+                                       .toString();
+        const Edits edits { random.bounded(5),
+            storedPath.isEmpty() || random.bounded(2) ? randomText(random) : storedPath,
+            QStringLiteral("xx_%1").arg(seed) };
+        const QByteArray writtenBytes = JsonText::indented(document);
+        HistoryEntries entries;
+        int end = 0;
+        takenFromBytes += entries.scan(
+            writtenBytes, writtenBytes.indexOf("\n        \"histories\": [") + 22, &end);
+
+        Outcome fromBytes;
+        Outcome fromParser;
+        QString before;
+        // The new entry's time stamp is the clock's: both runs within one second.
+        do {
+            before = getCurrentDateTimeString();
+            QVERIFY(TestFiles::write(written, writtenBytes));
+            QVERIFY(TestFiles::write(compact, document.toJson(QJsonDocument::Compact)));
+            fromBytes = runOn(written, edits);
+            fromParser = runOn(compact, edits);
+        } while (before != getCurrentDateTimeString());
+        QVERIFY2(fromBytes.log == fromParser.log,
+            qPrintable(QStringLiteral("seed %1:\n%2\n---\n%3")
+                           .arg(seed)
+                           .arg(fromBytes.log.join('\n'), fromParser.log.join('\n'))));
+        QVERIFY2(fromBytes.saved == fromParser.saved, qPrintable(QString::number(seed)));
+    }
+    // Both roads, many times each.
+    QVERIFY2(takenFromBytes > documents / 5 && takenFromBytes < documents * 4 / 5,
+        qPrintable(QString::number(takenFromBytes)));
 }
 
 QTEST_GUILESS_MAIN(TestApplInfo)
