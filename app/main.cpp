@@ -2,13 +2,39 @@
 #include "core/ProcessLauncher.h"
 #include "platform/PlatformFonts.h"
 #include "ui/HighDpiScaling.h"
-#include "ui/HomeForm.h"
-#include "ui/LauncherUpdateWidget.h"
+#include "ui/LauncherWindows.h"
 #include "ui/StyleSheet.h"
 
+#include <QLibrary>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QTranslator>
+
+namespace {
+// The box of a start-up that failed, untranslated.
+void showStartUpFailure()
+{
+    QMessageBox::critical(
+        nullptr, QStringLiteral("Error"), QStringLiteral("Failed in initialize."), QMessageBox::Ok);
+}
+
+// Loads the window library beside the program; without it no window can be shown, which is a
+// start-up that failed.
+int execWindow(ProcessLauncher& launcher, LauncherWindows::Window window)
+{
+    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/")
+        + QStringLiteral(ZARMOT_WINDOW_LIBRARY));
+    const auto entry
+        = reinterpret_cast<LauncherWindows::Entry>(library.resolve(LauncherWindows::EntryName));
+    if (!entry) {
+        launcher.writeLog(
+            QStringLiteral("main: Failed to load the windows: %1").arg(library.errorString()));
+        showStartUpFailure();
+        return 1;
+    }
+    return entry(&launcher, window);
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -19,23 +45,15 @@ int main(int argc, char* argv[])
     // Start-up shows its boxes (the proxy warning, the command-line failures) without a window.
     StyleSheet::applyDarkToApplication();
     if (!launcher.initialize(&translator)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Error"),
-            QStringLiteral("Failed in initialize."), QMessageBox::Ok);
+        showStartUpFailure();
         return launcher.getExitCode();
     }
-    if (launcher.hasLauncherUpdate()) {
-        LauncherUpdateWidget window;
-        window.setLauncher(&launcher);
-        window.show();
-        return QApplication::exec();
-    }
+    if (launcher.hasLauncherUpdate())
+        return execWindow(launcher, LauncherWindows::LauncherUpdate);
     if (launcher.detectWhetherOpenWithFiles())
         return launcher.getExitCode();
     QLockFile lockFile(launcher.getApplInfo()->getLockFileName());
     if (launcher.detectWhetherAlreadyLaunched(&lockFile))
         return launcher.getExitCode();
-    HomeForm window;
-    window.setLauncher(&launcher);
-    window.show();
-    return QApplication::exec();
+    return execWindow(launcher, LauncherWindows::Main);
 }

@@ -535,6 +535,8 @@ void ApplInfo::endEdit()
 ApplInfo::Followed ApplInfo::followFile()
 {
     JsonFileReader reader(filePath);
+    if (!diskBytes.isEmpty() && reader.holds(diskBytes))
+        return Followed::Unchanged;
     QByteArray bytes;
     // A missing file leaves nothing to take in; an unreadable one is replaced as before.
     if (!reader.readBytes(bytes))

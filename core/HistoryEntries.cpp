@@ -105,8 +105,8 @@ public:
         bool afterHighSurrogate = false;
         while (cursor != end) {
             const uchar byte = *cursor;
-            if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
-                ++cursor;
+            if (isPlain(byte)) {
+                cursor = plainRunEnd(cursor + 1);
                 afterHighSurrogate = false;
             } else if (byte == '"') {
                 ++cursor;
@@ -148,6 +148,31 @@ public:
     }
 
 private:
+    static bool isPlain(uchar byte)
+    {
+        return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+    }
+
+    // The end of a run of bytes that stand for themselves, eight at a time: most of a file is
+    // plain ASCII.
+    const uchar* plainRunEnd(const uchar* at) const
+    {
+        constexpr quint64 Ones = 0x0101010101010101ULL;
+        constexpr quint64 Highs = 0x8080808080808080ULL;
+        const auto hasZeroByte = [](quint64 word) { return (word - Ones) & ~word & Highs; };
+        while (end - at >= 8) {
+            quint64 word = 0;
+            std::memcpy(&word, at, sizeof word);
+            if ((word & Highs) || ((word - Ones * 0x20) & ~word & Highs)
+                || hasZeroByte(word ^ (Ones * '"')) || hasZeroByte(word ^ (Ones * '\\')))
+                break;
+            at += 8;
+        }
+        while (at != end && isPlain(*at))
+            ++at;
+        return at;
+    }
+
     bool escape(bool* afterHighSurrogate)
     {
         if (end - cursor < 2)
@@ -247,8 +272,9 @@ bool HistoryEntries::scanEntry(const QByteArray& text, int* at, Entry* entry)
     entry->whole.at = *at;
     if (!cursor.literal('{'))
         return false;
+    const QVector<QByteArray>& starts = memberStarts();
     for (int member = 0; member < MemberCount; ++member) {
-        if (!cursor.literal(memberStarts().at(member)))
+        if (!cursor.literal(starts.at(member)))
             return false;
         const int valueAt = cursor.at();
         const Kind kind = Members[member].kind;

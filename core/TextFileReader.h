@@ -16,6 +16,9 @@ public:
     QString getContents() const { return contents; }
     // The file's bytes as they are, with the failure texts of read().
     bool readBytes(QByteArray& bytes);
+    // Whether the file holds exactly these bytes. It is read in pieces: a large file that is
+    // compared with what was read from it before costs no memory of its size.
+    bool holds(const QByteArray& bytes) const;
 
 protected:
     QString filePath;
