@@ -76,6 +76,9 @@ private slots:
 
     void offersNewerLauncherBeforeNamedFile_data();
     void offersNewerLauncherBeforeNamedFile();
+    void loadsWebKitOnlyWithWindows();
+    void failsToShowWindowsWithoutTheirLibrary_data();
+    void failsToShowWindowsWithoutTheirLibrary();
 
 private:
     QProcessEnvironment childEnvironment() const;
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<QTemporaryDir> files;
     std::unique_ptr<LocalHttpServer> server;
     std::vector<std::unique_ptr<QProcess>> children;
+    QString program;
 };
 
 namespace {
@@ -208,6 +212,7 @@ void TestLauncherProgram::init()
     server = std::make_unique<LocalHttpServer>();
     QVERIFY(server->start());
     server->serve(UpdatePath, 200, editorOnlyDocument(), JsonType);
+    program = QStringLiteral(ZARMOT_LAUNCHER_EXECUTABLE);
 
     RegistryProduct launcher = RegistryFixture::launcher(InstalledLauncher);
     launcher.editorPath = writeStandIn(QStringLiteral("launcher"));
@@ -685,6 +690,59 @@ void TestLauncherProgram::offersNewerLauncherBeforeNamedFile()
     QVERIFY(histories().isEmpty());
 }
 
+// The program itself names the libraries that every run loads; the windows' library, with
+// QtWebKit, is loaded only to show one.
+void TestLauncherProgram::loadsWebKitOnlyWithWindows()
+{
+    QProcess loader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(environment);
+    loader.start(program, QStringList());
+    QVERIFY(loader.waitForFinished(XvfbSession::TimeoutMs));
+    const QString libraries = QString::fromLocal8Bit(loader.readAllStandardOutput());
+    QVERIFY2(libraries.contains(QStringLiteral("libQt5Widgets")), qPrintable(libraries));
+    QVERIFY2(!libraries.contains(QStringLiteral("WebKit")), qPrintable(libraries));
+}
+
+void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary_data()
+{
+    QTest::addColumn<bool>("newerLauncher");
+    QTest::addColumn<bool>("namedFile");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("main window") << false << false << 1;
+    QTest::newRow("launcher-update window") << true << false << 1;
+    QTest::newRow("project opened from the command line") << false << true << 0;
+}
+
+void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
+{
+    QFETCH(bool, newerLauncher);
+    QFETCH(bool, namedFile);
+    QFETCH(int, exitCode);
+
+    program = files->filePath(QStringLiteral("alone/ZarmotLauncher"));
+    QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+    QVERIFY(QFile::copy(QStringLiteral(ZARMOT_LAUNCHER_EXECUTABLE), program));
+    if (newerLauncher) {
+        server->serve(
+            UpdatePath, 200, updateDocument({ launcherUpdate(QStringLiteral("0.4.0")) }), JsonType);
+    }
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = projectPath(QStringLiteral("scene one.zrm"));
+    QVERIFY(writeProject(path, ProjectKind::Zip, QStringLiteral("1.2.03")));
+
+    if (namedFile) {
+        QCOMPARE(run({ path }), exited(exitCode));
+        QCOMPARE(waitForEditorArguments(QStringLiteral("1.2.03")), asArgumentLines(path));
+        return;
+    }
+    QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(exitCode));
+    QVERIFY2(logText().contains(QStringLiteral("main: Failed to load the windows: ")),
+        qPrintable(logText()));
+}
+
 QProcessEnvironment TestLauncherProgram::childEnvironment() const
 {
     // The system environment carries the TestHome's HOME, XDG_* and ZARMOT_REGISTRY_DIR.
@@ -711,7 +769,7 @@ QProcess* TestLauncherProgram::startLauncher(
     child->setProcessEnvironment(childEnvironment());
     child->setWorkingDirectory(workingDirectory);
     child->setProcessChannelMode(QProcess::MergedChannels);
-    child->start(QStringLiteral(ZARMOT_LAUNCHER_EXECUTABLE), arguments);
+    child->start(program, arguments);
     return child;
 }
 
