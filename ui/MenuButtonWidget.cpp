@@ -24,6 +24,11 @@ MenuButtonWidget::MenuButtonWidget(QWidget* parent)
     , homeIconPath(HomeIcon)
 {
     ui->setupUi(this);
+    // The form's icons are those of the initial paths.
+    icons.insert(HomeIcon, ui->buttonHome->icon());
+    icons.insert(InfoIcon, ui->buttonInfo->icon());
+    icons.insert(HelpIcon, ui->buttonHelp->icon());
+    icons.insert(ApplIcon, ui->buttonAppl->icon());
 }
 
 MenuButtonWidget::~MenuButtonWidget()
@@ -59,10 +64,18 @@ void MenuButtonWidget::connectSignals()
 
 void MenuButtonWidget::updateIcons()
 {
-    ui->buttonHome->setIcon(QIcon(homeIconPath));
-    ui->buttonInfo->setIcon(QIcon(infoIconPath));
-    ui->buttonHelp->setIcon(QIcon(helpIconPath));
-    ui->buttonAppl->setIcon(QIcon(applIconPath));
+    ui->buttonHome->setIcon(iconAt(homeIconPath));
+    ui->buttonInfo->setIcon(iconAt(infoIconPath));
+    ui->buttonHelp->setIcon(iconAt(helpIconPath));
+    ui->buttonAppl->setIcon(iconAt(applIconPath));
+}
+
+QIcon MenuButtonWidget::iconAt(const QString& path)
+{
+    auto found = icons.constFind(path);
+    if (found == icons.constEnd())
+        found = icons.insert(path, QIcon(path));
+    return *found;
 }
 
 void MenuButtonWidget::clickedButtonHome()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -37,10 +39,15 @@ public slots:
     void noticedUptodateWebVersion(bool newsWebRenewed, bool howtoWebRenewed);
 
 private:
+    QIcon iconAt(const QString& path);
+
     Ui::MenuButtonWidget* ui;
     ProcessLauncher* launcher = nullptr;
     QString infoIconPath;
     QString helpIconPath;
     QString applIconPath;
     QString homeIconPath;
+    // Every icon decoded once: each notice of the hub gives the buttons their icons anew, mostly
+    // the ones they have.
+    QHash<QString, QIcon> icons;
 };
