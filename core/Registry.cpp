@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "core/JsonFileReader.h"
+#include "core/JsonText.h"
 #include "platform/DerivedFile.h"
 #include "platform/NativeRegistry.h"
 
@@ -102,47 +103,6 @@ QJsonObject versionObject(const EditorInfo& entry)
     return element;
 }
 
-// appendJsonString of a text that holds characters to escape or beyond ASCII.
-bool appendEscapedJsonString(QByteArray& json, const QString& text)
-{
-    if (!text.isValidUtf16())
-        return false;
-    static const QHash<char, const char*> shortEscapes { { '"', "\\\"" }, { '\\', "\\\\" },
-        { '\b', "\\b" }, { '\f', "\\f" }, { '\n', "\\n" }, { '\r', "\\r" }, { '\t', "\\t" } };
-    json += '"';
-    for (const char c : text.toUtf8()) {
-        if (shortEscapes.contains(c))
-            json += shortEscapes.value(c);
-        else if (static_cast<unsigned char>(c) < 0x20)
-            json += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
-        else
-            json += c;
-    }
-    json += '"';
-    return true;
-}
-
-// Appends the text as QJsonDocument::toJson writes a string, quotes included; false for a text
-// that is not valid UTF-16, which toJson writes in a form of its own.
-bool appendJsonString(QByteArray& json, const QString& text)
-{
-    const auto needsEscape = [](ushort c) { return c == '"' || c == '\\' || c < 0x20; };
-    // Registry texts are nearly always plain ASCII, copied as they are.
-    const int start = json.size();
-    json.resize(start + text.size() + 2);
-    char* out = json.data() + start;
-    *out++ = '"';
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || needsEscape(c.unicode())) {
-            json.truncate(start);
-            return appendEscapedJsonString(json, text);
-        }
-        *out++ = static_cast<char>(c.unicode());
-    }
-    *out = '"';
-    return true;
-}
-
 // The entries of "applications" as a scan rebuilds it, one insert at a time: the groups in the
 // order in which their types first appear, the entries of each in the order of their first
 // insert, a later entry of the same edition and version replacing the earlier one where it
@@ -168,18 +128,16 @@ public:
     // The catalogue holding only "applications", as QJsonDocument::toJson indents it. Qt's
     // QJsonValue makes a container of its own for every string, which costs several times what
     // writing the text and parsing it back takes; so the text is written here, and a document is
-    // parsed from it only where one is needed. Empty when a text is not valid UTF-16.
+    // parsed from it only where one is needed.
     QByteArray toCatalogueText() const
     {
         QByteArray json = "{\n    \"applications\": [\n";
         for (const Group& group : groups) {
             json += "        {\n            \"appl_type\": ";
-            if (!appendJsonString(json, group.applType))
-                return QByteArray();
+            JsonText::appendString(json, group.applType);
             json += ",\n            \"versions\": [\n";
             for (const EditorInfo& entry : group.entries) {
-                if (!appendVersionText(json, entry))
-                    return QByteArray();
+                appendVersionText(json, entry);
                 json += &entry == &group.entries.last() ? "\n" : ",\n";
             }
             json += &group == &groups.last() ? "            ]\n        }\n"
@@ -187,19 +145,6 @@ public:
         }
         json += "    ]\n}\n";
         return json;
-    }
-
-    QJsonArray toArrayOfObjects() const
-    {
-        QJsonArray applications;
-        for (const Group& group : groups) {
-            QJsonArray versions;
-            for (const EditorInfo& entry : group.entries)
-                versions.append(versionObject(entry));
-            applications.append(
-                QJsonObject { { ApplTypeKey, group.applType }, { VersionsKey, versions } });
-        }
-        return applications;
     }
 
     QHash<QString, QList<EditorInfo>> entriesByType() const
@@ -211,21 +156,18 @@ public:
     }
 
 private:
-    static bool appendVersionText(QByteArray& json, const EditorInfo& entry)
+    static void appendVersionText(QByteArray& json, const EditorInfo& entry)
     {
         const char* separator = "                {\n";
         for (const auto& field : versionFields(entry)) {
             json += separator;
             separator = ",\n";
             json += "                    ";
-            if (!appendJsonString(json, field.first))
-                return false;
+            JsonText::appendString(json, field.first);
             json += ": ";
-            if (!appendJsonString(json, field.second))
-                return false;
+            JsonText::appendString(json, field.second);
         }
         json += "\n                }";
-        return true;
     }
 
     struct Group
@@ -344,12 +286,8 @@ void Registry::scan(const QByteArray& contents)
     }
     const QString lastInsertText
         = lastPattern ? lastPattern->arg(lastEntry[0], lastEntry[1], lastEntry[2]) : QString();
-    QByteArray text = scanned.toCatalogueText();
-    if (text.isEmpty()) {
-        text = QJsonDocument(QJsonObject { { Applications, scanned.toArrayOfObjects() } })
-                   .toJson(QJsonDocument::Indented);
-    }
-    lastScan = Scan { true, contents, text, scanned.entriesByType(), lastInsertText };
+    lastScan = Scan { true, contents, scanned.toCatalogueText(), scanned.entriesByType(),
+        lastInsertText };
 }
 
 void Registry::clearApplications()
