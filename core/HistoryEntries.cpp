@@ -1,6 +1,8 @@
 #include "HistoryEntries.h"
 
 #include <QChar>
+#include <QtAlgorithms>
+#include <QtEndian>
 #include <QJsonDocument>
 
 #include <climits>
@@ -154,18 +156,20 @@ private:
     }
 
     // The end of a run of bytes that stand for themselves, eight at a time: most of a file is
-    // plain ASCII.
+    // plain ASCII. Of the bytes that the masks mark in a word, the first is always one that
+    // ends the run (a borrow can mark a later one too, never an earlier one).
     const uchar* plainRunEnd(const uchar* at) const
     {
         constexpr quint64 Ones = 0x0101010101010101ULL;
         constexpr quint64 Highs = 0x8080808080808080ULL;
-        const auto hasZeroByte = [](quint64 word) { return (word - Ones) & ~word & Highs; };
+        const auto zeroBytes = [](quint64 word) { return (word - Ones) & ~word & Highs; };
         while (end - at >= 8) {
-            quint64 word = 0;
-            std::memcpy(&word, at, sizeof word);
-            if ((word & Highs) || ((word - Ones * 0x20) & ~word & Highs)
-                || hasZeroByte(word ^ (Ones * '"')) || hasZeroByte(word ^ (Ones * '\\')))
-                break;
+            // The first byte lowest, so that it is the first that the trailing zeros find.
+            const quint64 word = qFromLittleEndian<quint64>(at);
+            const quint64 ending = (word & Highs) | ((word - Ones * 0x20) & ~word & Highs)
+                | zeroBytes(word ^ (Ones * '"')) | zeroBytes(word ^ (Ones * '\\'));
+            if (ending)
+                return at + qCountTrailingZeroBits(ending) / 8;
             at += 8;
         }
         while (at != end && isPlain(*at))
