@@ -861,9 +861,8 @@ void TestApplPage::makesVersionDefault()
 
 void TestApplPage::requestAfterUnsavedDefaultClearsIt_data()
 {
-    QTest::addColumn<bool>("byRadio");
-    QTest::newRow("radio button") << true;
-    QTest::newRow("menu") << false;
+    // The same two ways of asking.
+    makesVersionDefault_data();
 }
 
 void TestApplPage::requestAfterUnsavedDefaultClearsIt()
