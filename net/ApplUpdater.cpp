@@ -576,6 +576,9 @@ void ApplUpdater::passBodyOn()
             failTransfer(body->getErrorMessage());
             return;
         }
+        // A stream's framing may take bytes that bring nothing yet.
+        if (piece.isEmpty())
+            continue;
         // Hashed here rather than by the writer, so that the two take turns with the disk's
         // speed rather than adding up.
         if (stage == Stage::Installer)
