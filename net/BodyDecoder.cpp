@@ -127,6 +127,10 @@ bool BodyDecoder::inflateInto(QByteArray& piece, int maxSize)
                 return false;
             continue;
         }
+        outputHeldBack = false;
+        // Only asked for held-back output, and there was none: more input is needed.
+        if (result == Z_BUF_ERROR && available == 0)
+            break;
         // With input and room for output, inflate always moves on; anything else is bad data.
         if (result != Z_OK && result != Z_STREAM_END) {
             return fail(QStringLiteral("Failed to decode the %1 body: %2")
@@ -136,6 +140,8 @@ bool BodyDecoder::inflateInto(QByteArray& piece, int maxSize)
         streamEnded = result == Z_STREAM_END;
         inputOffset += static_cast<int>(available - stream.avail_in);
         filled = maxSize - static_cast<int>(stream.avail_out);
+        // The last input bytes may stand for more than the piece had room for.
+        outputHeldBack = !streamEnded && stream.avail_out == 0;
     }
     piece.truncate(filled);
     return true;

@@ -45,8 +45,9 @@ public:
     // Adds the next bytes as the server sent them, for decode to take; false when the body as
     // sent passes the limit.
     bool feed(const QByteArray& bytes);
-    // Whether bytes fed have not all been decoded yet.
-    bool hasPendingInput() const { return inputOffset < input.size(); }
+    // Whether bytes fed have not all been decoded yet: either not yet read by the inflater, or
+    // read but held back because the last piece was full.
+    bool hasPendingInput() const { return inputOffset < input.size() || outputHeldBack; }
     // Decodes bytes fed until the piece holds maxSize bytes or they run out; false when they do
     // not decode or the body decoded so far passes the limit.
     bool decode(QByteArray& piece, int maxSize);
@@ -77,6 +78,8 @@ private:
     z_stream stream {};
     bool inflating = false;
     bool streamEnded = false;
+    // The inflater filled the last piece and may hold more output for the input it has read.
+    bool outputHeldBack = false;
     // Once tried, or once past the bytes where bad zlib framing would show.
     bool rawDeflateRuledOut = false;
     // Bytes fed, from the first not yet decoded; before the first decoded byte, from the start,
