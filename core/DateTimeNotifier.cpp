@@ -1,12 +1,13 @@
 #include "DateTimeNotifier.h"
 
-DateTimeNotifier::DateTimeNotifier(int months, int days, int hours, int minutes)
+DateTimeNotifier::DateTimeNotifier(int months, int days, int hours, int minutes, const Clock& clock)
     : months(months)
     , days(days)
     , hours(hours)
     , minutes(minutes)
-    , dueTime(getNextDateTime())
+    , clock(clock)
 {
+    dueTime = getNextDateTime();
 }
 
 DateTimeNotifier::~DateTimeNotifier() = default;
@@ -14,12 +15,12 @@ DateTimeNotifier::~DateTimeNotifier() = default;
 QDateTime DateTimeNotifier::getNextDateTime() const
 {
     const qint32 seconds = (hours * 60 + minutes) * 60;
-    return QDateTime::currentDateTime().addMonths(months).addDays(days).addSecs(seconds);
+    return clock().addMonths(months).addDays(days).addSecs(seconds);
 }
 
 bool DateTimeNotifier::isExpired() const
 {
-    return armed && dueTime < QDateTime::currentDateTime();
+    return armed && dueTime < clock();
 }
 
 void DateTimeNotifier::start()

@@ -2,11 +2,17 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 // A deadline: the current time plus an interval, in force only while armed.
 class DateTimeNotifier
 {
 public:
-    DateTimeNotifier(int months, int days, int hours, int minutes);
+    // The source of the current local date-time; tests set a clock of their own.
+    using Clock = std::function<QDateTime()>;
+
+    DateTimeNotifier(int months, int days, int hours, int minutes,
+        const Clock& clock = &QDateTime::currentDateTime);
     virtual ~DateTimeNotifier();
 
     QDateTime getNextDateTime() const;
@@ -25,4 +31,5 @@ private:
     int hours;
     int minutes;
     QDateTime dueTime;
+    Clock clock;
 };

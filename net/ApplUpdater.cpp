@@ -4,6 +4,7 @@
 #include "core/Registry.h"
 #include "core/Utility.h"
 #include "net/BinaryFileWriter.h"
+#include "net/BodyDecoder.h"
 #include "net/ReplyReader.h"
 #include "net/TransferCheck.h"
 #include "platform/ProcessStarter.h"
@@ -26,7 +27,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 const QString Editor = QStringLiteral("editor");
@@ -143,8 +143,10 @@ QNetworkReply* ApplUpdater::startHttpAccess(const QString& url)
     networkAccessManager = new QNetworkAccessManager(this);
     connect(networkAccessManager, SIGNAL(finished(QNetworkReply*)), this,
         SLOT(replyFinished(QNetworkReply*)));
-    QNetworkReply* reply
-        = networkAccessManager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    // Inflated as the writer takes it, so that a small compressed reply cannot fill the memory.
+    BodyDecoder::acceptEncodings(request);
+    QNetworkReply* reply = networkAccessManager->get(request);
     connect(reply, SIGNAL(downloadProgress(qint64, qint64)), this,
         SLOT(emitSignalUpdateProgress(qint64, qint64)));
     return reply;
@@ -338,24 +340,19 @@ void ApplUpdater::setStallTimeout(int msecs)
 bool ApplUpdater::replyFinished(QNetworkReply* reply)
 {
     stallTimer.stop();
-    // Qt inflates a compressed body itself, so only an uncompressed one has a length to match.
-    const QString failure = reply->hasRawHeader("Content-Encoding")
-        ? TransferCheck::failure(reply)
-        : TransferCheck::failure(reply, bytesTaken + reply->bytesAvailable());
+    // The length announced is that of the body as sent, which is what the decoder is fed.
+    const QString failure
+        = TransferCheck::failure(reply, body->getReceivedSize() + reply->bytesAvailable());
     if (!failure.isEmpty()) {
-        failDownload(stage == Stage::Installer
-                ? QStringLiteral("HTTP access failed: %1").arg(failure)
-                : tr("The signature of %1 could not be downloaded: %2")
-                      .arg(QFileInfo(downloadFilePath).fileName(), failure),
-            QStringLiteral("ApplUpdater::replyFinished: %1"));
+        failTransfer(failure);
         return false;
     }
     // An empty body brings no data, and so no writer yet.
     if (!replyReader && !startWriter())
         return false;
-    // Throttled by the reply's buffer size, what is left is little.
-    takeReplyData(std::numeric_limits<qint64>::max());
-    replyReader->closeInput();
+    // What is left may still inflate far: it is passed on as the writer makes room.
+    closeWhenPassedOn = true;
+    passBodyOn();
     return true;
 }
 
@@ -493,7 +490,8 @@ QString ApplUpdater::signaturePath() const
 
 void ApplUpdater::startTransfer(const QString& url)
 {
-    bytesTaken = 0;
+    body = std::make_unique<BodyDecoder>();
+    closeWhenPassedOn = false;
     networkReply = startHttpAccess(url);
     // Qt stops reading the socket while the reply holds this much, and the engine stops taking
     // from the reply while the writer has as much to write: the body never piles up in memory.
@@ -510,21 +508,22 @@ void ApplUpdater::replyDataArrived()
     stallTimer.start();
     // An error's page is not written anywhere; the end of the reply reports the error.
     if (!isSuccessStatus(networkReply)) {
-        bytesTaken += networkReply->skip(networkReply->bytesAvailable());
+        networkReply->skip(networkReply->bytesAvailable());
         return;
     }
     if (networkReply->bytesAvailable() == 0 || (!replyReader && !startWriter()))
         return;
-    takeReplyData(PendingLimit);
+    passBodyOn();
 }
 
 void ApplUpdater::pieceWritten()
 {
     if (!isFromRunningDownload())
         return;
-    stallTimer.start();
+    // A transfer held back by a slow disk has not stalled.
     if (networkReply->isRunning())
-        takeReplyData(PendingLimit);
+        stallTimer.start();
+    passBodyOn();
 }
 
 void ApplUpdater::transferStalled()
@@ -539,6 +538,10 @@ void ApplUpdater::transferStalled()
 
 bool ApplUpdater::startWriter()
 {
+    if (!body->setEncodingOf(networkReply)) {
+        failTransfer(body->getErrorMessage());
+        return false;
+    }
     std::unique_ptr<BinaryFileWriter>& writer = currentWriter();
     writer = std::make_unique<BinaryFileWriter>(
         stage == Stage::Installer ? downloadFilePath : signaturePath());
@@ -547,8 +550,10 @@ bool ApplUpdater::startWriter()
             QStringLiteral("ApplUpdater::readReplyFinished: %1"));
         return false;
     }
+    // The length of an encoded body says nothing of the bytes written.
     const QVariant announced = networkReply->header(QNetworkRequest::ContentLengthHeader);
-    replyReader = new ReplyReader(writer.get(), announced.isValid() ? announced.toLongLong() : -1);
+    const qint64 total = announced.isValid() && !body->isEncoded() ? announced.toLongLong() : -1;
+    replyReader = new ReplyReader(writer.get(), total);
     connect(replyReader, SIGNAL(signalWorkerComplete(qint64, qint64)), this,
         SLOT(readReplyFinished(qint64, qint64)));
     connect(replyReader, &ReplyReader::signalProgressChanged, this, &ApplUpdater::pieceWritten);
@@ -556,17 +561,47 @@ bool ApplUpdater::startWriter()
     return true;
 }
 
-void ApplUpdater::takeReplyData(qint64 pendingLimit)
+void ApplUpdater::passBodyOn()
 {
-    while (networkReply->bytesAvailable() > 0 && replyReader->pendingBytes() < pendingLimit) {
-        const QByteArray piece = networkReply->read(PieceSize);
-        bytesTaken += piece.size();
+    QByteArray piece;
+    while (replyReader->pendingBytes() < PendingLimit) {
+        // Only as much is read off the reply as the decoder has used up, so that the reply's
+        // buffer holds back the transfer.
+        if (!body->hasPendingInput()) {
+            if (networkReply->bytesAvailable() == 0)
+                break;
+            body->feed(networkReply->read(PieceSize));
+        }
+        if (!body->decode(piece, PieceSize)) {
+            failTransfer(body->getErrorMessage());
+            return;
+        }
+        // A stream's framing may take bytes that bring nothing yet.
+        if (piece.isEmpty())
+            continue;
         // Hashed here rather than by the writer, so that the two take turns with the disk's
         // speed rather than adding up.
         if (stage == Stage::Installer)
             installerHash->addData(piece.constData(), piece.size());
         replyReader->append(piece);
     }
+    if (!closeWhenPassedOn || body->hasPendingInput() || networkReply->bytesAvailable() > 0)
+        return;
+    closeWhenPassedOn = false;
+    if (!body->finish()) {
+        failTransfer(body->getErrorMessage());
+        return;
+    }
+    replyReader->closeInput();
+}
+
+void ApplUpdater::failTransfer(const QString& failure)
+{
+    failDownload(stage == Stage::Installer
+            ? QStringLiteral("HTTP access failed: %1").arg(failure)
+            : tr("The signature of %1 could not be downloaded: %2")
+                  .arg(QFileInfo(downloadFilePath).fileName(), failure),
+        QStringLiteral("ApplUpdater::replyFinished: %1"));
 }
 
 void ApplUpdater::moveVerifiedFilesIntoPlace()

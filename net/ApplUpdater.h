@@ -13,6 +13,7 @@
 #include <memory>
 
 class BinaryFileWriter;
+class BodyDecoder;
 class ProcessLauncher;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -84,8 +85,11 @@ private:
     void pieceWritten();
     void transferStalled();
     bool startWriter();
-    // Hands the reply's bytes to the writer thread until it holds the limit.
-    void takeReplyData(qint64 pendingLimit);
+    // Hands the reply's bytes, decoded, to the writer thread until it holds the limit; once the
+    // reply has ended and all of it is handed over, closes the writer's input.
+    void passBodyOn();
+    // The reply did not bring the whole file.
+    void failTransfer(const QString& failure);
     void moveVerifiedFilesIntoPlace();
     std::unique_ptr<BinaryFileWriter>& currentWriter();
     // Stops the running transfer without a word from its reply.
@@ -118,8 +122,10 @@ private:
     // The installer's bytes as they are handed to the writer, and their digest.
     std::unique_ptr<Sha256> installerHash;
     QByteArray installerDigest;
-    // What the engine has read off the current reply, for the check of the announced length.
-    qint64 bytesTaken = 0;
+    // The current reply's body, as it is read off the reply.
+    std::unique_ptr<BodyDecoder> body;
+    // The reply has ended: the writer's input is closed once the rest is handed over.
+    bool closeWhenPassedOn = false;
     QTimer stallTimer;
     Registry* registry = nullptr;
 };

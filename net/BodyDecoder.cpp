@@ -1,13 +1,23 @@
 #include "BodyDecoder.h"
 
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+
 namespace {
-// The most inflated bytes taken out of zlib at once.
+// The most inflated bytes added to a collected body at once.
 constexpr int InflateStep = 64 * 1024;
 // gzip or zlib framing, told apart by the stream's first bytes.
 constexpr int FramedWindowBits = MAX_WBITS + 32;
 // Bad zlib framing shows within the first bytes; only so many are kept to be read again.
 constexpr qint64 RawDeflateProbe = 1024;
 } // namespace
+
+void BodyDecoder::acceptEncodings(QNetworkRequest& request)
+{
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
+}
 
 BodyDecoder::BodyDecoder(qint64 limit)
     : limit(limit)
@@ -31,7 +41,25 @@ bool BodyDecoder::setEncoding(const QByteArray& contentEncoding)
                     .arg(QString::fromLatin1(contentEncoding)));
 }
 
+bool BodyDecoder::setEncodingOf(const QNetworkReply* reply)
+{
+    return setEncoding(reply->rawHeader("Content-Encoding"));
+}
+
 bool BodyDecoder::append(const QByteArray& bytes)
+{
+    if (!feed(bytes))
+        return false;
+    QByteArray piece;
+    while (hasPendingInput()) {
+        if (!decode(piece, InflateStep))
+            return false;
+        body += piece;
+    }
+    return true;
+}
+
+bool BodyDecoder::feed(const QByteArray& bytes)
 {
     if (!errorMessage.isEmpty())
         return false;
@@ -39,16 +67,30 @@ bool BodyDecoder::append(const QByteArray& bytes)
     // Compressed bytes that inflate to next to nothing would otherwise run on unchecked.
     if (receivedSize > limit)
         return fail(tooLarge());
-    if (!inflating)
-        return keep(bytes.constData(), bytes.size());
-    if (mayRetryAsRawDeflate())
-        beforeOutput += bytes;
-    if (!inflateBytes(bytes))
+    dropDecodedInput();
+    input += bytes;
+    return true;
+}
+
+bool BodyDecoder::decode(QByteArray& piece, int maxSize)
+{
+    piece.clear();
+    if (!errorMessage.isEmpty())
         return false;
-    if (receivedSize > RawDeflateProbe) {
-        triedRawDeflate = true;
-        beforeOutput.clear();
+    if (inflating) {
+        if (!inflateInto(piece, maxSize))
+            return false;
+    } else if (inputOffset == 0 && input.size() <= maxSize) {
+        // The common case passes the bytes on without a copy.
+        piece.swap(input);
+    } else {
+        piece = input.mid(inputOffset, maxSize);
+        inputOffset += piece.size();
     }
+    decodedSize += piece.size();
+    if (decodedSize > limit)
+        return fail(tooLarge());
+    dropDecodedInput();
     return true;
 }
 
@@ -63,33 +105,45 @@ bool BodyDecoder::finish()
     return true;
 }
 
-bool BodyDecoder::inflateBytes(const QByteArray& bytes)
+bool BodyDecoder::inflateInto(QByteArray& piece, int maxSize)
 {
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    char output[InflateStep];
-    while (stream.avail_in > 0) {
+    piece.resize(maxSize);
+    int filled = 0;
+    while (filled < maxSize && hasPendingInput()) {
         // A server may send several members one after the other, as gzip allows.
         if (streamEnded) {
             inflateReset(&stream);
             streamEnded = false;
         }
-        stream.next_out = reinterpret_cast<Bytef*>(output);
-        stream.avail_out = InflateStep;
+        const uInt available = static_cast<uInt>(input.size() - inputOffset);
+        stream.next_in
+            = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()) + inputOffset);
+        stream.avail_in = available;
+        stream.next_out = reinterpret_cast<Bytef*>(piece.data() + filled);
+        stream.avail_out = static_cast<uInt>(maxSize - filled);
         const int result = inflate(&stream, Z_NO_FLUSH);
-        if (result == Z_DATA_ERROR && mayRetryAsRawDeflate())
-            return retryAsRawDeflate();
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+        if (result == Z_DATA_ERROR && filled == 0 && mayRetryAsRawDeflate()) {
+            if (!retryAsRawDeflate())
+                return false;
+            continue;
+        }
+        outputHeldBack = false;
+        // Only asked for held-back output, and there was none: more input is needed.
+        if (result == Z_BUF_ERROR && available == 0)
+            break;
+        // With input and room for output, inflate always moves on; anything else is bad data.
+        if (result != Z_OK && result != Z_STREAM_END) {
             return fail(QStringLiteral("Failed to decode the %1 body: %2")
                             .arg(QString::fromLatin1(encoding),
                                 QString::fromLatin1(stream.msg ? stream.msg : "invalid data")));
         }
         streamEnded = result == Z_STREAM_END;
-        if (!keep(output, InflateStep - stream.avail_out))
-            return false;
-        if (result == Z_BUF_ERROR)
-            break;
+        inputOffset += static_cast<int>(available - stream.avail_in);
+        filled = maxSize - static_cast<int>(stream.avail_out);
+        // The last input bytes may stand for more than the piece had room for.
+        outputHeldBack = !streamEnded && stream.avail_out == 0;
     }
+    piece.truncate(filled);
     return true;
 }
 
@@ -105,7 +159,8 @@ bool BodyDecoder::startInflating(int windowBits)
 
 bool BodyDecoder::mayRetryAsRawDeflate() const
 {
-    return encoding == "deflate" && !triedRawDeflate && body.isEmpty();
+    return encoding == "deflate" && !rawDeflateRuledOut && decodedSize == 0
+        && inputOffset <= RawDeflateProbe;
 }
 
 // Some servers send "deflate" bodies without the zlib framing that the name stands for.
@@ -113,20 +168,18 @@ bool BodyDecoder::retryAsRawDeflate()
 {
     inflateEnd(&stream);
     inflating = false;
-    triedRawDeflate = true;
-    if (!startInflating(-MAX_WBITS))
-        return false;
-    const QByteArray again = beforeOutput;
-    beforeOutput.clear();
-    return inflateBytes(again);
+    rawDeflateRuledOut = true;
+    inputOffset = 0;
+    return startInflating(-MAX_WBITS);
 }
 
-bool BodyDecoder::keep(const char* data, qint64 size)
+void BodyDecoder::dropDecodedInput()
 {
-    if (body.size() + size > limit)
-        return fail(tooLarge());
-    body.append(data, static_cast<int>(size));
-    return true;
+    if (inputOffset == 0 || mayRetryAsRawDeflate())
+        return;
+    rawDeflateRuledOut = true;
+    input.remove(0, inputOffset);
+    inputOffset = 0;
 }
 
 QString BodyDecoder::tooLarge() const

@@ -26,10 +26,8 @@ bool HTTPAccessUtility::httpGet(const QString& url)
 {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setTransferTimeout(transferTimeout);
-    // Qt would inflate a compressed body itself, a whole received piece at a time however far it
-    // inflates. Announcing the very encodings that Qt announces leaves the body as sent, to be
-    // inflated here within the limit.
-    request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    // Inflated here within the limit.
+    BodyDecoder::acceptEncodings(request);
     const std::unique_ptr<QNetworkReply> reply(networkAccessManager.get(request));
     reply->setReadBufferSize(ReadBufferSize);
 
@@ -46,7 +44,7 @@ bool HTTPAccessUtility::httpGet(const QString& url)
             return;
         if (!encodingKnown) {
             encodingKnown = true;
-            if (!body.setEncoding(reply->rawHeader("Content-Encoding")))
+            if (!body.setEncodingOf(reply.get()))
                 return refuse(body.getErrorMessage());
         }
         if (!body.append(reply->readAll()))

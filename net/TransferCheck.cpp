@@ -33,15 +33,6 @@ QString lengthFailure(QNetworkReply* reply, qint64 received)
 
 namespace TransferCheck {
 
-QString failure(QNetworkReply* reply)
-{
-    const QString status = statusFailure(reply);
-    // The length of a compressed body is not that of the bytes that Qt hands over.
-    if (!status.isEmpty() || reply->hasRawHeader("Content-Encoding"))
-        return status;
-    return lengthFailure(reply, reply->bytesAvailable());
-}
-
 QString failure(QNetworkReply* reply, qint64 received)
 {
     const QString status = statusFailure(reply);

@@ -5,6 +5,37 @@
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+suppressions=$root/scripts/lsan-toolkit.supp
+
+# Fails when a leak suppression matches, by name, a library that our code is called through or
+# our own program: every leak of ours has such a frame on its stack, so the entry would hide it.
+# The entries are matched as the leak checker matches them: "*" for any text, "^" and "$"
+# anchoring at the ends, anywhere in the name otherwise.
+check_suppressions() {
+    local names=(
+        /lib/x86_64-linux-gnu/libQt5Core.so.5 /lib/x86_64-linux-gnu/libQt5Gui.so.5
+        /lib/x86_64-linux-gnu/libQt5Widgets.so.5 /lib/x86_64-linux-gnu/libQt5Test.so.5
+        /lib/x86_64-linux-gnu/libQt5Network.so.5 /lib/x86_64-linux-gnu/libQt5WebKitWidgets.so.5
+        /lib/x86_64-linux-gnu/libglib-2.0.so.0
+        "$root/build-asan/ZarmotLauncher" "$root/build-asan/tests/core/tst_applinfo"
+    )
+    local status=0 line pattern regex name
+    while IFS= read -r line; do
+        [[ $line == leak:* ]] || continue
+        pattern=${line#leak:}
+        regex=$(printf '%s' "$pattern" | sed -e 's/[].[\\(){}+?|^$]/\\&/g' -e 's/\*/.*/g' \
+            -e 's/^\\^/^/' -e 's/\\\$$/$/')
+        for name in "${names[@]}"; do
+            if [[ $name =~ $regex ]]; then
+                echo "$suppressions: \"$line\" would hide our leaks: it matches $name"
+                status=1
+            fi
+        done
+    done <"$suppressions"
+    return $status
+}
+
+check_suppressions || exit 1
 
 bash "$root/scripts/setup.sh" || exit 1
 ZARMOT_BUILD_DIR="$root/build-asan" \
@@ -27,7 +58,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs" || status=1
 echo "== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 # Leaks inside the toolkit's own libraries are not ours to mend; every other report fails the run.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
-export LSAN_OPTIONS=suppressions=$root/scripts/lsan-toolkit.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" || status=1
 

@@ -108,7 +108,10 @@ private:
     bool writeProject(const QString& path, ProjectKind kind, const QString& recorded) const;
 
     QString lockPath() const;
+    QString boxRecordPath() const;
     QString logText() const;
+    // The title and text of each message box that the runs so far showed, in turn.
+    QList<QStringList> shownBoxes() const;
     QJsonArray histories() const;
     QString updateUrl() const;
     QByteArray storedCopy(const QString& url) const;
@@ -135,6 +138,9 @@ QString exited(int code)
 {
     return QStringLiteral("exit code %1").arg(code);
 }
+
+// What main shows, untranslated, when the start-up fails.
+const QList<QStringList> FailureBox { { ErrorTitle, QStringLiteral("Failed in initialize.") } };
 
 // What a stand-in receives for one argument: the text and an end of line.
 QByteArray asArgumentLines(const QString& path)
@@ -360,6 +366,7 @@ void TestLauncherProgram::failsWithoutLauncherEntry()
     QVERIFY(registry->clear());
     QVERIFY(installEditor(QStringLiteral("1.2.03")));
     QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(1));
+    QCOMPARE(shownBoxes(), FailureBox);
     QVERIFY(logText().contains(
         QStringLiteral("EditorLaunch::getLauncherVersion: No version info in registry.")));
 }
@@ -581,6 +588,9 @@ void TestLauncherProgram::refusesSecondInstance()
         QVERIFY(setModificationTime(lockPath(), QDateTime::currentDateTime().addSecs(-3600)));
 
     QCOMPARE(runAnsweringBox({}, QStringLiteral("warning")), exited(1));
+    QCOMPARE(shownBoxes(),
+        (QList<QStringList> { { QStringLiteral("warning"),
+            QStringLiteral("Zarmot Launcher is already launched.") } }));
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(xvfb.findWindow(MainTitle), mainWindow);
     QVERIFY(xvfb.closeWindow(mainWindow));
@@ -757,6 +767,10 @@ QProcessEnvironment TestLauncherProgram::childEnvironment() const
     environment.insert(
         QStringLiteral("XDG_RUNTIME_DIR"), files->filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("ZARMOT_UPDATE_HOST"), server->hostAndPort());
+    // The box texts are not seen from outside: a plugin of the tests writes them down.
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(ZARMOT_TEST_PLUGIN_DIR));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
+        QStringLiteral("zarmot-box-recorder:") + boxRecordPath());
     xvfb.addTo(environment);
     return environment;
 }
@@ -906,9 +920,26 @@ bool TestLauncherProgram::writeProject(
     return false;
 }
 
+QString TestLauncherProgram::boxRecordPath() const
+{
+    return files->filePath(QStringLiteral("boxes.jsonl"));
+}
+
 QString TestLauncherProgram::lockPath() const
 {
     return home->launcherFolder() + QStringLiteral("/ZarmotManager.lock");
+}
+
+QList<QStringList> TestLauncherProgram::shownBoxes() const
+{
+    QList<QStringList> boxes;
+    for (const QByteArray& line : TestFiles::read(boxRecordPath()).split('\n')) {
+        const QJsonObject box = QJsonDocument::fromJson(line).object();
+        if (!box.isEmpty())
+            boxes.append({ box.value(QStringLiteral("title")).toString(),
+                box.value(QStringLiteral("text")).toString() });
+    }
+    return boxes;
 }
 
 QString TestLauncherProgram::logText() const

@@ -301,6 +301,9 @@ void TestEditorDocument::readsZipHeader_data()
     QTest::newRow("header after four filler lines")
         << lines(3) + header(QStringLiteral("0 0 zrm 12 ") + V123b4) << true
         << QStringLiteral("1.2.03") << QStringLiteral("4");
+    QTest::newRow("header on the sixth line")
+        << lines(4) + header(QStringLiteral("0 0 zrm 12 ") + V123b4) << true
+        << QStringLiteral("1.2.03") << QStringLiteral("4");
     QTest::newRow("marker on the sixth line")
         << lines(5) + header(QStringLiteral("0 0 zrm 12 ") + V123b4) << false << none << none;
     QTest::newRow("short lines before the header")

@@ -15,9 +15,12 @@ private slots:
 
     void neverStartedIsNeverExpired();
     void expiresOnlyAfterDueTime();
+    void expiresStrictlyAfterDueTime();
     void stopAndStartKeepDueTime();
     void restartMovesDueTime();
     void oneDayIntervalKeepsClockTime();
+    void nextDateTimeAddsInterval_data();
+    void nextDateTimeAddsInterval();
     void stopperRearmsEvenWhenDisarmed();
     void nestedStopperRearmsAtOnce();
 };
@@ -71,6 +74,23 @@ void TestHub::expiresOnlyAfterDueTime()
     QVERIFY(!later.isExpired());
 }
 
+void TestHub::expiresStrictlyAfterDueTime()
+{
+    QDateTime now(QDate(2026, 6, 1), QTime(12, 0));
+    DateTimeNotifier notifier(0, 0, 1, 0, [&now] { return now; });
+    notifier.restart();
+    const QDateTime due = now.addSecs(3600);
+    QCOMPARE(notifier.getDueTime(), due);
+    now = due.addMSecs(-1);
+    QVERIFY(!notifier.isExpired());
+    now = due;
+    QVERIFY(!notifier.isExpired());
+    now = due.addMSecs(1);
+    QVERIFY(notifier.isExpired());
+    notifier.stop();
+    QVERIFY(!notifier.isExpired());
+}
+
 void TestHub::stopAndStartKeepDueTime()
 {
     DateTimeNotifier notifier(0, 0, 0, 0);
@@ -101,10 +121,43 @@ void TestHub::oneDayIntervalKeepsClockTime()
     const QDateTime next = notifier.getNextDateTime();
     QCOMPARE(next.date(), before.addDays(1).date());
     QVERIFY(qAbs(next.time().msecsTo(before.time())) < 60000);
-    // The same arithmetic across a month's end.
-    const QDateTime endOfMonth(QDate(2026, 1, 31), QTime(23, 30));
-    QCOMPARE(
-        endOfMonth.addMonths(0).addDays(1).addSecs(0), QDateTime(QDate(2026, 2, 1), QTime(23, 30)));
+}
+
+void TestHub::nextDateTimeAddsInterval_data()
+{
+    QTest::addColumn<QList<int>>("interval");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("next");
+
+    const QDateTime endOfJanuary(QDate(2026, 1, 31), QTime(23, 30));
+    QTest::newRow("a day at a month's end")
+        << QList<int> { 0, 1, 0, 0 } << endOfJanuary << QDateTime(QDate(2026, 2, 1), QTime(23, 30));
+    QTest::newRow("a day at a year's end")
+        << QList<int> { 0, 1, 0, 0 } << QDateTime(QDate(2026, 12, 31), QTime(23, 30))
+        << QDateTime(QDate(2027, 1, 1), QTime(23, 30));
+    // A calendar month: to the last day of a shorter month.
+    QTest::newRow("a month at a month's end") << QList<int> { 1, 0, 0, 0 } << endOfJanuary
+                                              << QDateTime(QDate(2026, 2, 28), QTime(23, 30));
+    QTest::newRow("months before days")
+        << QList<int> { 1, 1, 0, 0 } << QDateTime(QDate(2026, 1, 30), QTime(8, 0))
+        << QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    QTest::newRow("hours and minutes past midnight")
+        << QList<int> { 0, 0, 1, 45 } << endOfJanuary << QDateTime(QDate(2026, 2, 1), QTime(1, 15));
+    QTest::newRow("every part") << QList<int> { 2, 3, 4, 5 }
+                                << QDateTime(QDate(2026, 1, 15), QTime(10, 0))
+                                << QDateTime(QDate(2026, 3, 18), QTime(14, 5));
+}
+
+void TestHub::nextDateTimeAddsInterval()
+{
+    QFETCH(QList<int>, interval);
+    QFETCH(QDateTime, now);
+    QFETCH(QDateTime, next);
+
+    DateTimeNotifier notifier(
+        interval.at(0), interval.at(1), interval.at(2), interval.at(3), [&now] { return now; });
+    QCOMPARE(notifier.getDueTime(), next);
+    QCOMPARE(notifier.getNextDateTime(), next);
 }
 
 void TestHub::stopperRearmsEvenWhenDisarmed()

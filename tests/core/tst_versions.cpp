@@ -378,6 +378,17 @@ void TestVersions::historyInfoFromJson_data()
         << QByteArray(R"({"serial_no":1,"appl_type":"editor","edition":"release","version":"1.0",
                           "timestamp":"","openfilepath":"/p"})")
         << true << 1;
+    QTest::newRow("no type") << QByteArray(R"({"serial_no":1,"edition":"release","version":"1.0",
+                                                "timestamp":"t","openfilepath":"/p"})")
+                             << true << 1;
+    QTest::newRow("empty edition")
+        << QByteArray(R"({"serial_no":1,"appl_type":"editor","edition":"","version":"1.0",
+                          "timestamp":"t","openfilepath":"/p"})")
+        << true << 1;
+    QTest::newRow("version not a string")
+        << QByteArray(R"({"serial_no":1,"appl_type":"editor","edition":"release","version":1.0,
+                          "timestamp":"t","openfilepath":"/p"})")
+        << true << 1;
     QTest::newRow("no path") << QByteArray(
         R"({"appl_type":"editor","edition":"release","version":"1",
                                                "timestamp":"t"})")

@@ -1,9 +1,12 @@
 #include "core/ProcessLauncher.h"
 #include "core/Registry.h"
 #include "net/ApplUpdater.h"
+#include "platform/Sha256.h"
+#include "tests/support/CompressedBody.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/SigningKeys.h"
 #include "tests/support/StandInProgram.h"
@@ -52,6 +55,11 @@ private slots:
     void refusesHostileFileNames();
     void newDownloadGivesUpRunningOne();
     void destructionWaitsForReader();
+    void installsCompressedInstaller_data();
+    void installsCompressedInstaller();
+    void refusesUndecodableBody_data();
+    void refusesUndecodableBody();
+    void compressedBombStaysInBoundedMemory();
 
     void refusesBadSignatureAtDownload_data();
     void refusesBadSignatureAtDownload();
@@ -100,6 +108,9 @@ private:
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestDownloads)
 
+using CompressedBody::Framing;
+Q_DECLARE_METATYPE(CompressedBody::Framing)
+
 const QString TestDownloads::Publisher = QStringLiteral("publisher");
 
 namespace {
@@ -112,6 +123,10 @@ const QString SignaturePath = QStringLiteral("/dl/setup.sh.sig");
 const QString NotRunning
     = QStringLiteral("ApplUpdater::cancelDownload: Downloading not yet started");
 const int Patience = 60000;
+const int Mebibyte = 1024 * 1024;
+// What a download may cost beyond the memory in use before it: the buffers of the transfer and
+// of the writer.
+constexpr qint64 MemoryBoundKiB = 64 * 1024;
 
 // A body whose bytes differ from place to place, so that a shifted or mixed copy shows.
 QByteArray patterned(int size)
@@ -709,6 +724,144 @@ void TestDownloads::destructionWaitsForReader()
     // The reader's last reports are still queued: they must find no engine to call.
     QTest::qWait(200);
     QCOMPARE(downloadedFiles(), QStringList());
+}
+
+void TestDownloads::installsCompressedInstaller_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<Framing>("framing");
+    QTest::addColumn<QByteArray>("signatureEncoding");
+    QTest::newRow("gzip") << QByteArray("gzip") << Framing::Gzip << QByteArray();
+    QTest::newRow("deflate") << QByteArray("deflate") << Framing::Zlib << QByteArray();
+    // As some servers send it: without the zlib framing.
+    QTest::newRow("raw deflate") << QByteArray("deflate") << Framing::RawDeflate << QByteArray();
+    QTest::newRow("gzip, signature too")
+        << QByteArray("gzip") << Framing::Gzip << QByteArray("gzip");
+}
+
+// The signature is over the installer as the server meant it, so the file written is the decoded
+// one.
+void TestDownloads::installsCompressedInstaller()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(Framing, framing);
+    QFETCH(QByteArray, signatureEncoding);
+    const QString marker = work->filePath(QStringLiteral("installed.txt"));
+    // Several of the engine's pieces once decoded.
+    QByteArray script = installer(marker);
+    for (int line = 0; script.size() < 3 * Mebibyte; ++line)
+        script += "# padding line " + QByteArray::number(line) + '\n';
+    const QByteArray signature = keys.signInstaller(Publisher, Setup, script);
+    server.serveEncoded(
+        SetupPath, CompressedBody::encode(script, framing), encoding, "application/octet-stream");
+    if (signatureEncoding.isEmpty()) {
+        server.serve(SignaturePath, 200, signature);
+    } else {
+        server.serveEncoded(SignaturePath, CompressedBody::encode(signature, Framing::Gzip),
+            signatureEncoding, "application/octet-stream");
+    }
+    ApplUpdater updater(testLauncher());
+    QPair<qint64, qint64> lastReport;
+    connect(&updater, &ApplUpdater::signalUpdateProgress, [&](qlonglong read, qlonglong total) {
+        lastReport = { read, total };
+    });
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY2(outcome.success, qPrintable(outcome.text));
+    const QString path = downloaded(Setup);
+    QCOMPARE(TestFiles::read(path), script);
+    QCOMPARE(TestFiles::read(path + QStringLiteral(".sig")), signature);
+    // The bar ends full: the length announced was that of the compressed body.
+    QCOMPARE(lastReport, qMakePair(qint64(script.size()), qint64(script.size())));
+    QVERIFY2(updater.openDownloadFile(true), qPrintable(updater.errorMessage));
+    QCOMPARE(TestFiles::read(marker), QByteArray("installed\n"));
+}
+
+void TestDownloads::refusesUndecodableBody_data()
+{
+    QTest::addColumn<QString>("failedPath");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("encoding");
+    // The length the server announces when it is not the body's own, after which it closes.
+    QTest::addColumn<qint64>("announced");
+    // Any of these.
+    QTest::addColumn<QStringList>("failures");
+    const QByteArray plain = patterned(Mebibyte);
+    const QByteArray gzip = CompressedBody::encode(plain, Framing::Gzip);
+    QTest::newRow("stream cut short")
+        << SetupPath << gzip.left(gzip.size() / 2) << QByteArray("gzip") << qint64(-1)
+        << QStringList { QStringLiteral("Incomplete gzip body: the compressed stream ends early") };
+    // The compressed stream is whole, so only the length shows what is missing, where Qt does not
+    // see the connection close first.
+    QTest::newRow("short of the announced length")
+        << SetupPath << gzip << QByteArray("gzip") << qint64(gzip.size() + 1000)
+        << QStringList { QStringLiteral("Incomplete body: %1 of %2 bytes received")
+                             .arg(gzip.size())
+                             .arg(gzip.size() + 1000),
+               QStringLiteral("Connection closed") };
+    QTest::newRow("not compressed at all")
+        << SetupPath << plain << QByteArray("gzip") << qint64(-1)
+        << QStringList { QStringLiteral("Failed to decode the gzip body: incorrect header check") };
+    QTest::newRow("unknown encoding")
+        << SetupPath << plain << QByteArray("br") << qint64(-1)
+        << QStringList { QStringLiteral("Unsupported Content-Encoding: br") };
+    QTest::newRow("signature not compressed")
+        << SignaturePath << QByteArray(64, 's') << QByteArray("gzip") << qint64(-1)
+        << QStringList { QStringLiteral("Failed to decode the gzip body: incorrect header check") };
+}
+
+void TestDownloads::refusesUndecodableBody()
+{
+    QFETCH(QString, failedPath);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, encoding);
+    QFETCH(qint64, announced);
+    QFETCH(QStringList, failures);
+    const QMap<QString, QByteArray> former = layOutFormerFiles();
+    if (announced >= 0)
+        server.serveWithWrongLength(failedPath, body, announced, encoding);
+    else
+        server.serveEncoded(failedPath, body, encoding, "application/octet-stream");
+    if (failedPath == SignaturePath)
+        server.serve(SetupPath, 200, installer(work->filePath(QStringLiteral("installed.txt"))));
+    ApplUpdater updater(testLauncher());
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY(!outcome.success);
+    const QString prefix = failedPath == SignaturePath
+        ? QStringLiteral("The signature of %1 could not be downloaded: ").arg(Setup)
+        : QStringLiteral("HTTP access failed: ");
+    QVERIFY2(outcome.text.startsWith(prefix) && failures.contains(outcome.text.mid(prefix.size())),
+        qPrintable(outcome.text));
+    QCOMPARE(updater.errorMessage, outcome.text);
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::replyFinished: ") + outcome.text));
+    QCOMPARE(downloadedContents(), former);
+    updater.cancelDownload();
+    QVERIFY(log.newText().contains(NotRunning));
+}
+
+// About 1.2 MB sent, 1.2 GB decoded: the installer is written as it inflates, never held.
+void TestDownloads::compressedBombStaysInBoundedMemory()
+{
+    const int mebibytes = 1200;
+    Sha256 hash;
+    const QByteArray block(Mebibyte, '\0');
+    for (int i = 0; i < mebibytes; ++i)
+        hash.addData(block.constData(), block.size());
+    server.serveEncoded(SetupPath, CompressedBody::zeros(mebibytes, Framing::Gzip), "gzip",
+        "application/octet-stream");
+    server.serve(SignaturePath, 200, keys.signManifest(Publisher, Setup, hash.hexResult()));
+    ApplUpdater updater(testLauncher());
+    const qint64 before = ProcessMemory::startRise();
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    const QString excess = ProcessMemory::riseBeyond(before, MemoryBoundKiB);
+    QVERIFY(outcome.finished);
+    QVERIFY2(outcome.success, qPrintable(outcome.text));
+    QCOMPARE(QFileInfo(downloaded(Setup)).size(), qint64(mebibytes) * Mebibyte);
+    QVERIFY2(excess.isEmpty(), qPrintable(excess));
 }
 
 void TestDownloads::refusesBadSignatureAtDownload_data()

@@ -393,22 +393,14 @@ void TestHttpAccess::refusesBodyOverLimit()
     }
     HTTPAccessUtility http;
     fetchPrevious(http);
-    const bool peakReset = ProcessMemory::resetPeak();
-    const qint64 before = ProcessMemory::currentKiB();
+    const qint64 before = ProcessMemory::startRise();
 
     QVERIFY(!http.httpGet(server->url(QStringLiteral("/doc"))));
-    const qint64 grown = ProcessMemory::peakKiB() - before;
+    const QString excess = ProcessMemory::riseBeyond(before, MemoryBoundKiB);
     QCOMPARE(http.getErrorMessage(), OverLimit);
     QCOMPARE(http.getContents(), PreviousBody);
     QCOMPARE(replyCount(http), 0);
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's own bookkeeping and quarantine make the figure meaningless.
-    Q_UNUSED(peakReset)
-    Q_UNUSED(grown)
-#else
-    QVERIFY(peakReset);
-    QVERIFY2(grown < MemoryBoundKiB, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
-#endif
+    QVERIFY2(excess.isEmpty(), qPrintable(excess));
 }
 
 void TestHttpAccess::takesBodyAtLimit()

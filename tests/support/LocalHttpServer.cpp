@@ -126,18 +126,19 @@ void LocalHttpServer::serveEncoded(const QString& path, const QByteArray& encode
     Route route;
     route.body = encodedBody;
     route.contentType = contentType;
-    route.extraHeaders = "Content-Encoding: " + encoding + "\r\n";
+    route.extraHeaders = encodingHeader(encoding);
     routes.insert(path, route);
 }
 
 void LocalHttpServer::serveWithWrongLength(
-    const QString& path, const QByteArray& body, qint64 announcedLength)
+    const QString& path, const QByteArray& body, qint64 announcedLength, const QByteArray& encoding)
 {
     Route route;
     route.kind = Kind::Dropped;
     route.body = body;
     route.bytesBeforeDrop = body.size();
     route.announcedLength = announcedLength;
+    route.extraHeaders = encodingHeader(encoding);
     routes.insert(path, route);
 }
 
@@ -380,6 +381,11 @@ QByteArray LocalHttpServer::headers(const Route& route, bool withLength, bool cl
     text += route.extraHeaders;
     text += closeAfterwards ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     return text + "\r\n";
+}
+
+QByteArray LocalHttpServer::encodingHeader(const QByteArray& encoding)
+{
+    return encoding.isEmpty() ? QByteArray() : "Content-Encoding: " + encoding + "\r\n";
 }
 
 QByteArray LocalHttpServer::reasonPhrase(int statusCode)

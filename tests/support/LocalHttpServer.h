@@ -73,8 +73,9 @@ public:
     void serveEncoded(const QString& path, const QByteArray& encodedBody,
         const QByteArray& encoding, const QByteArray& contentType = "application/json");
     // Status 200 announcing announcedLength bytes, then the whole body whatever its length, then
-    // the connection is closed.
-    void serveWithWrongLength(const QString& path, const QByteArray& body, qint64 announcedLength);
+    // the connection is closed; with "Content-Encoding: <encoding>" when one is given.
+    void serveWithWrongLength(const QString& path, const QByteArray& body, qint64 announcedLength,
+        const QByteArray& encoding = QByteArray());
     // Status 200 with a Content-Length of size bytes of "x", made up as the client takes them, so
     // the server never holds more than a few hundred kilobytes of it.
     void serveGenerated(const QString& path, qint64 size);
@@ -138,6 +139,7 @@ private:
     void forget(QTcpSocket* socket);
 
     static QByteArray headers(const Route& route, bool withLength, bool closeAfterwards);
+    static QByteArray encodingHeader(const QByteArray& encoding);
     static QByteArray reasonPhrase(int statusCode);
     static QByteArray contentTypeOf(const QString& fileName);
 

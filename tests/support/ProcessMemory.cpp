@@ -35,4 +35,23 @@ qint64 currentKiB()
     return statusValue("VmRSS:");
 }
 
+qint64 startRise()
+{
+    return resetPeak() ? currentKiB() : -1;
+}
+
+QString riseBeyond(qint64 startKiB, qint64 boundKiB)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    Q_UNUSED(startKiB)
+    Q_UNUSED(boundKiB)
+    return QString();
+#else
+    if (startKiB < 0)
+        return QStringLiteral("the peak resident memory cannot be reset");
+    const qint64 rise = peakKiB() - startKiB;
+    return rise < boundKiB ? QString() : QStringLiteral("%1 KiB more").arg(rise);
+#endif
+}
+
 } // namespace ProcessMemory

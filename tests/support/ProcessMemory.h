@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // The resident memory of the test process, as /proc/self/status tells it, in kibibytes.
@@ -8,4 +9,12 @@ namespace ProcessMemory {
 bool resetPeak();
 qint64 peakKiB();
 qint64 currentKiB();
+
+// For a test that bounds what an operation costs: resets the peak and gives the present use, or
+// -1 when the peak cannot be reset.
+qint64 startRise();
+// Why the peak has risen by boundKiB or more above the use that startRise gave, or the empty
+// text. Always empty in the sanitizer build, whose own bookkeeping and quarantine make the figure
+// meaningless.
+QString riseBeyond(qint64 startKiB, qint64 boundKiB);
 } // namespace ProcessMemory

@@ -90,15 +90,16 @@ void XvfbSession::addTo(QProcessEnvironment& environment) const
 {
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // Sanitizer builds, on a real display: the toolkit loads libdbus and the GL driver, whose
-    // allocations kept until the end are recognised as the toolkit's (scripts/lsan-toolkit.supp)
-    // only from whole stacks, which the fast unwinder cannot walk through those libraries; and
-    // libxkbcommon-x11 hands strndup names that are bounded but not terminated, which is
-    // legitimate but fails strict string checks. Later options win over earlier ones.
+    // The display has no GL: without an integration the toolkit loads no GL driver, whose
+    // allocations kept until the end have no frames the leak checker can tell apart.
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // Sanitizer builds, on a real display: libxkbcommon-x11 hands strndup names that are bounded
+    // but not terminated, which is legitimate but fails strict string checks. Later options win
+    // over earlier ones.
     const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
         (sanitizerOptions.isEmpty() ? QString() : sanitizerOptions + QLatin1Char(':'))
-            + QStringLiteral("fast_unwind_on_malloc=0:strict_string_checks=0"));
+            + QStringLiteral("strict_string_checks=0"));
 }
 
 QList<XvfbSession::Window> XvfbSession::visibleWindows() const

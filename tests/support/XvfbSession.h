@@ -54,8 +54,8 @@ public:
     // Starts the server and waits until it has told its display number. A dotsPerInch above 0
     // gives the screen that density, as a user's desktop reports it to the toolkit.
     bool start(int dotsPerInch = 0);
-    // DISPLAY of this server and QT_QPA_PLATFORM=xcb, for a child that shows real windows here;
-    // also full stacks for the leak checker of a sanitizer build.
+    // DISPLAY of this server and QT_QPA_PLATFORM=xcb, for a child that shows real windows here,
+    // without GL.
     void addTo(QProcessEnvironment& environment) const;
 
     // The mapped windows that have a title, in the server's stacking order.

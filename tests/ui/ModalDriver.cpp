@@ -74,6 +74,11 @@ ModalDriver::Step ModalDriver::when(
     };
 }
 
+ModalDriver::Step ModalDriver::after(const std::function<bool()>& ready, const Step& step)
+{
+    return [ready, step](QWidget* top) { return ready() && step(top); };
+}
+
 void ModalDriver::poll()
 {
     if (steps.isEmpty())

@@ -39,6 +39,9 @@ public:
     static Step clickButton(const char* className, const QString& buttonName);
     // Calls act on the modal dialog of that class once it is on top.
     static Step when(const char* className, const std::function<void(QWidget* dialog)>& act);
+    // Takes the step only once ready() holds, such as a request the server has seen: a user is
+    // never faster than what the window waits for.
+    static Step after(const std::function<bool()>& ready, const Step& step);
 
 private:
     void poll();

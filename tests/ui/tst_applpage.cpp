@@ -14,6 +14,7 @@
 #include "tests/ui/UpdateSite.h"
 #include "ui/DownloadDialog.h"
 #include "ui/InstalledEditorWidget.h"
+#include "ui/PackageManager.h"
 #include "ui/StyleSheet.h"
 #include "ui/VersionDescWidget.h"
 
@@ -62,14 +63,20 @@ private slots:
     void updatePassesDefaultAndPinToRelease_data();
     void updatePassesDefaultAndPinToRelease();
     void updateWithoutPatchReleaseOnlyInforms();
+    void refusesEmptyUninstallerPath_data();
+    void refusesEmptyUninstallerPath();
     void uninstalls_data();
     void uninstalls();
     void uninstallDropsDefaultAndPin();
     void showsHistoryOnly();
+    void historyAddressPointsAtVersion_data();
+    void historyAddressPointsAtVersion();
     void pinsVersion_data();
     void pinsVersion();
     void makesVersionDefault_data();
     void makesVersionDefault();
+    void requestAfterUnsavedDefaultClearsIt_data();
+    void requestAfterUnsavedDefaultClearsIt();
 
     void progressWithoutSizeStandsAtZero();
     void refusesUntrustedInstaller();
@@ -85,6 +92,10 @@ private:
     void installBaseline();
     void offerLongEntryAndOpenInstallList();
     void applyDocument(const QList<UpdateSite::Offer>& offers);
+    // Asks for the row's version as the default, by its radio button or its menu.
+    void requestDefault(const QString& version, bool byRadio);
+    // The flows of a version that no row shows, with the page's rows as parent.
+    std::unique_ptr<PackageManager> flowsOf(const EditorInfo& version);
 
     ProcessLauncher* launcher = testLauncher();
     UpdateSite site;
@@ -193,6 +204,9 @@ void TestApplPage::init()
 
 void TestApplPage::cleanup()
 {
+    QFile::setPermissions(testHome().stateFile(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther);
     answerer.reset();
     probe.reset();
     page.reset();
@@ -203,6 +217,31 @@ void TestApplPage::applyDocument(const QList<UpdateSite::Offer>& offers)
 {
     site.publish(offers);
     launcher->refreshUpdateInfo();
+}
+
+void TestApplPage::requestDefault(const QString& version, bool byRadio)
+{
+    if (byRadio) {
+        auto* radio = probe->row(version)->findChild<QRadioButton*>("radioDefaultEditor");
+        // The button takes presses on its indicator; the rest of it belongs to the row.
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect indicator
+            = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, indicator.center());
+        return;
+    }
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Make default on startup")));
+    QVERIFY(probe->openMenu(version));
+}
+
+std::unique_ptr<PackageManager> TestApplPage::flowsOf(const EditorInfo& version)
+{
+    auto flows = std::make_unique<PackageManager>(page.get());
+    flows->setLauncher(launcher);
+    flows->setEditorInfo(version);
+    return flows;
 }
 
 void TestApplPage::showsReleasesAndNoticesBadge_data()
@@ -540,6 +579,53 @@ void TestApplPage::updateWithoutPatchReleaseOnlyInforms()
     QCOMPARE(site.server().requestCount(UpdateSite::installerPath(installerName("1.1.00"))), 0);
 }
 
+void TestApplPage::refusesEmptyUninstallerPath_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QString refused
+        = QStringLiteral("Error: Path not found: uninstaller of Zarmot Editor 1.2 ver 1.2.03");
+    // The new release is installed first: only the old one's removal is refused.
+    QTest::newRow("update")
+        << true
+        << QStringList { QStringLiteral(
+                             "Confirm: Are you sure to install Zarmot Editor 1.2 ver 1.2.05 ?"),
+               refused };
+    QTest::newRow("uninstall") << false << QStringList { refused };
+}
+
+void TestApplPage::refusesEmptyUninstallerPath()
+{
+    QFETCH(bool, update);
+    QFETCH(QStringList, boxes);
+
+    // The catalogue drops every entry without an uninstall command, so no row shows one.
+    const RegistryProduct product = installed(QStringLiteral("1.2.03"));
+    const auto flows = flowsOf(EditorInfo(QStringLiteral("editor"), product.appName,
+        QStringLiteral("release"), product.appVersion, product.editorPath, QString()));
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    ModalDriver driver;
+    if (update)
+        driver.then(
+            ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("executeButton")));
+    QSignalSpy confirmed(launcher->getScreenInfo(), &ScreenInfo::signalInstallationConfirmed);
+    const LauncherLog log;
+
+    if (update)
+        flows->updateEditor();
+    else
+        flows->uninstallEditor();
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(boxTexts(answerer), boxes);
+    QCOMPARE(answerer.last().icon, QMessageBox::Critical);
+    QCOMPARE(confirmed.count(), 0);
+    QCOMPARE(log.newLines().filter(QStringLiteral("uninstaller_path")), QStringList());
+    QVERIFY(
+        probe->registryGroups(registry.filePath()).contains(QStringLiteral("ZarmotEditor_1.2.03")));
+}
+
 void TestApplPage::uninstalls_data()
 {
     QTest::addColumn<bool>("uninstallerExists");
@@ -654,6 +740,47 @@ void TestApplPage::showsHistoryOnly()
     QCOMPARE(answerer.count(), 0);
 }
 
+void TestApplPage::historyAddressPointsAtVersion_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("fragment");
+
+    QTest::newRow("release") << "release"
+                             << "1.2.03"
+                             << "#1.2.03";
+    QTest::newRow("inhouse") << "inhouse"
+                             << "1.2.3"
+                             << "#1.2.3d";
+}
+
+void TestApplPage::historyAddressPointsAtVersion()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, version);
+    QFETCH(QString, fragment);
+
+    const auto flows = flowsOf(EditorInfo(QStringLiteral("editor"),
+        QStringLiteral("Zarmot Editor 1.2"), edition, version, QString(), QString()));
+    const LauncherLog log;
+    const auto loaded = [&log] {
+        return log.newLines().filter(QStringLiteral("WebBrowserWidget::loadFinished: ")).first();
+    };
+    ModalDriver driver;
+    // The page is closed once its load has ended, in whatever way.
+    driver.then(ModalDriver::after([&log] { return log.newText().contains("loadFinished"); },
+        ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("closeButton"))));
+
+    flows->showHistory();
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    const QString address
+        = launcher->getApplInfo()->getUrl(QStringLiteral("editor_history_web"), QString())
+        + QStringLiteral("?p=t?i=a") + fragment;
+    QVERIFY2(
+        loaded().endsWith(QLatin1Char('[') + address + QLatin1Char(']')), qPrintable(loaded()));
+}
+
 void TestApplPage::pinsVersion_data()
 {
     QTest::addColumn<bool>("byIcon");
@@ -707,21 +834,7 @@ void TestApplPage::makesVersionDefault()
 {
     QFETCH(bool, byRadio);
     const QString version = QStringLiteral("1.1.00");
-    const auto makeDefault = [&] {
-        if (byRadio) {
-            auto* radio = probe->row(version)->findChild<QRadioButton*>("radioDefaultEditor");
-            // The button takes presses on its indicator; the rest of it belongs to the row.
-            QStyleOptionButton option;
-            option.initFrom(radio);
-            const QRect indicator
-                = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
-            QTest::mouseClick(radio, Qt::LeftButton, {}, indicator.center());
-            return;
-        }
-        ModalDriver driver;
-        driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Make default on startup")));
-        QVERIFY(probe->openMenu(version));
-    };
+    const auto makeDefault = [&] { requestDefault(version, byRadio); };
     const auto isChecked = [&](const QString& shown) {
         return probe->row(shown)->findChild<QRadioButton*>("radioDefaultEditor")->isChecked();
     };
@@ -744,6 +857,35 @@ void TestApplPage::makesVersionDefault()
         compactVersion(version));
     QCOMPARE(launcher->getApplInfo()->currentEditor.getVersion(), version);
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
+}
+
+void TestApplPage::requestAfterUnsavedDefaultClearsIt_data()
+{
+    // The same two ways of asking.
+    makesVersionDefault_data();
+}
+
+void TestApplPage::requestAfterUnsavedDefaultClearsIt()
+{
+    QFETCH(bool, byRadio);
+    const QString version = QStringLiteral("1.1.00");
+    ApplInfo* state = launcher->getApplInfo();
+    // Read-only: every save fails, so no change rebuilds the page.
+    QVERIFY(QFile::setPermissions(testHome().stateFile(), QFileDevice::ReadOwner));
+    QSignalSpy defaultChanged(state, &ApplInfo::signalCurrentEditorInfoUpdated);
+
+    requestDefault(version, byRadio);
+    QCOMPARE(defaultChanged.count(), 0);
+    QCOMPARE(state->currentEditor.getVersion(), version);
+    VersionDescWidget* row = probe->row(version);
+    QVERIFY(row->findChild<QRadioButton*>("radioDefaultEditor")->isChecked());
+
+    // The same row, not rebuilt, remembers that its last request turned the default on.
+    requestDefault(version, byRadio);
+    QCOMPARE(defaultChanged.count(), 0);
+    QVERIFY(state->currentEditor.isEmpty());
+    QVERIFY(!state->hasSelectedVersion());
+    QCOMPARE(probe->row(version), row);
 }
 
 void TestApplPage::progressWithoutSizeStandsAtZero()

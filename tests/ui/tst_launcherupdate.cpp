@@ -38,6 +38,8 @@ private slots:
     void cancelExitsOne();
 
 private:
+    // Serves the update document offering this launcher installer and reloads it.
+    void offerLauncher(const QString& fileName);
     QPoint buttonCenter(const QString& name);
     void runProgram(const QString& button, int expectedExitCode);
 
@@ -63,8 +65,9 @@ void TestLauncherUpdate::initTestCase()
     // Started without waiting: it outlives the program that started it.
     QVERIFY(site.addInstaller(
         NewLauncher, StandInProgram::script("sleep 0.5\ntouch '" + marker.toUtf8() + "'")));
-    site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), NewLauncher),
-        UpdateSite::editor(QStringLiteral("1.2.03"), QStringLiteral("ZarmotEditor_1.2.03.sh")) });
+    QVERIFY(site.addInstaller(QStringLiteral("Stalled.sh"), StandInProgram::script("exit 0"),
+        UpdateSite::Delivery::Never));
+    offerLauncher(NewLauncher);
     QVERIFY(LauncherStart::initialize(testHome()));
     QVERIFY(launcher->hasLauncherUpdate());
     QVERIFY(xvfb.start());
@@ -72,8 +75,17 @@ void TestLauncherUpdate::initTestCase()
 
 void TestLauncherUpdate::init()
 {
+    // Whatever a case offered before, and however it ended.
+    offerLauncher(NewLauncher);
+    launcher->refreshUpdateInfo();
     QFile::remove(marker);
     site.server().clearRequests();
+}
+
+void TestLauncherUpdate::offerLauncher(const QString& fileName)
+{
+    site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), fileName),
+        UpdateSite::editor(QStringLiteral("1.2.03"), QStringLiteral("ZarmotEditor_1.2.03.sh")) });
 }
 
 void TestLauncherUpdate::showsOfferedLauncher()
@@ -142,26 +154,23 @@ void TestLauncherUpdate::declinedQuestionStartsNothing()
 
 void TestLauncherUpdate::cancelledDownloadReturnsToWindow()
 {
-    QVERIFY(site.addInstaller(QStringLiteral("Stalled.sh"), StandInProgram::script("exit 0"),
-        UpdateSite::Delivery::Never));
-    site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), QStringLiteral("Stalled.sh")) });
+    const QString stalled = UpdateSite::installerPath(QStringLiteral("Stalled.sh"));
+    offerLauncher(QStringLiteral("Stalled.sh"));
     launcher->refreshUpdateInfo();
     LauncherUpdateWidget window;
     window.setLauncher(launcher);
     window.show();
     MessageBoxAnswerer answerer(QMessageBox::Yes);
     ModalDriver driver;
-    driver.then(ModalDriver::clickButton("DownloadDialog", QStringLiteral("cancelButton")));
+    driver.then(
+        ModalDriver::after([this, stalled] { return site.server().requestCount(stalled) > 0; },
+            ModalDriver::clickButton("DownloadDialog", QStringLiteral("cancelButton"))));
     QTest::mouseClick(
         window.findChild<QToolButton*>(QStringLiteral("launcherUpdateButton")), Qt::LeftButton);
     QCOMPARE(driver.pendingSteps(), 0);
     QCOMPARE(answerer.count(), 1);
     QVERIFY(window.isVisible());
-    QCOMPARE(
-        site.server().requestCount(UpdateSite::installerPath(QStringLiteral("Stalled.sh"))), 1);
-
-    site.publish({ UpdateSite::launcher(QStringLiteral("0.3.8"), NewLauncher) });
-    launcher->refreshUpdateInfo();
+    QCOMPARE(site.server().requestCount(stalled), 1);
 }
 
 QPoint TestLauncherUpdate::buttonCenter(const QString& name)
