@@ -749,6 +749,7 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
         return;
     }
     QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(exitCode));
+    QCOMPARE(shownBoxes(), FailureBox);
     QVERIFY2(logText().contains(QStringLiteral("main: Failed to load the windows: ")),
         qPrintable(logText()));
 }
