@@ -39,12 +39,12 @@ private:
 };
 } // namespace
 
-QObject* BoxRecorderPlugin::create(const QString& key, const QString& specification)
+QObject* BoxRecorderPlugin::create(const QString& key, const QString& recordFile)
 {
-    if (key != QLatin1String("zarmot-box-recorder") || specification.isEmpty())
+    if (key != QLatin1String("zarmot-box-recorder") || recordFile.isEmpty())
         return nullptr;
     // The application deletes the plugins' objects when it ends.
-    auto* recorder = new BoxRecorder(specification);
+    auto* recorder = new BoxRecorder(recordFile);
     QCoreApplication::instance()->installEventFilter(recorder);
     return recorder;
 }

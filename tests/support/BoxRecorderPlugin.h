@@ -16,5 +16,5 @@ class BoxRecorderPlugin : public QGenericPlugin
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "BoxRecorderPlugin.json")
 
 public:
-    QObject* create(const QString& key, const QString& specification) override;
+    QObject* create(const QString& key, const QString& recordFile) override;
 };
