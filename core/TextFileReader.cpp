@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTextCodec>
 
-#include <cstring>
+#include "platform/DerivedFile.h"
 
 TextFileReader::TextFileReader(QString filePath)
     : filePath(std::move(filePath))
@@ -55,18 +55,5 @@ bool TextFileReader::readBytes(QByteArray& bytes)
 
 bool TextFileReader::holds(const QByteArray& bytes) const
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != bytes.size())
-        return false;
-    constexpr qint64 PieceSize = 64 * 1024;
-    QByteArray piece(int(PieceSize), Qt::Uninitialized);
-    for (qint64 at = 0; at < bytes.size();) {
-        const qint64 read = file.read(piece.data(), PieceSize);
-        if (read <= 0 || read > bytes.size() - at
-            || std::memcmp(piece.constData(), bytes.constData() + at, size_t(read)) != 0)
-            return false;
-        at += read;
-    }
-    // Nothing beyond the size it had when opened.
-    return file.read(piece.data(), 1) == 0;
+    return DerivedFile::holds(filePath, bytes);
 }

@@ -5,16 +5,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
-
-namespace {
-bool holds(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
-        return false;
-    return file.readAll() == bytes;
-}
-} // namespace
+#include <cstring>
 
 DerivedFile::Outcome DerivedFile::replace(const QString& givenPath, const QByteArray& bytes)
 {
@@ -44,4 +35,22 @@ DerivedFile::Outcome DerivedFile::replace(const QString& givenPath, const QByteA
         return Outcome::WriteFailed;
     file.setAutoRemove(false);
     return Outcome::Replaced;
+}
+
+bool DerivedFile::holds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != bytes.size())
+        return false;
+    constexpr qint64 PieceSize = 64 * 1024;
+    QByteArray piece(int(PieceSize), Qt::Uninitialized);
+    for (qint64 at = 0; at < bytes.size();) {
+        const qint64 read = file.read(piece.data(), PieceSize);
+        if (read <= 0 || read > bytes.size() - at
+            || std::memcmp(piece.constData(), bytes.constData() + at, size_t(read)) != 0)
+            return false;
+        at += read;
+    }
+    // Nothing beyond the size it had when opened.
+    return file.read(piece.data(), 1) == 0;
 }

@@ -19,4 +19,7 @@ public:
     };
 
     static Outcome replace(const QString& path, const QByteArray& bytes);
+    // Whether the file at the path holds exactly these bytes. It is read in pieces, so a large
+    // file compared with what was read from it before costs no memory of its size.
+    static bool holds(const QString& path, const QByteArray& bytes);
 };
