@@ -47,13 +47,6 @@ const qint64 PieceSize = 1024 * 1024;
 // A transfer that brings no byte for this long has stalled; there is no limit to the whole.
 const int DefaultStallTimeout = 60000;
 
-// A file:// address has no status.
-bool isSuccessStatus(QNetworkReply* reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
-}
-
 // The signature lies at the installer's address with ".sig" after its path, before any query.
 QString signatureUrl(const QString& installerUrl)
 {
@@ -507,7 +500,7 @@ void ApplUpdater::replyDataArrived()
         return;
     stallTimer.start();
     // An error's page is not written anywhere; the end of the reply reports the error.
-    if (!isSuccessStatus(networkReply)) {
+    if (!TransferCheck::isSuccessStatus(networkReply)) {
         networkReply->skip(networkReply->bytesAvailable());
         return;
     }

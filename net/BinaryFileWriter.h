@@ -31,7 +31,6 @@ public:
     // Moves the written file into place under the target's name.
     bool updateFile();
 
-    QString getFilePath() const { return filePath; }
     QString temporaryPath() const;
 
 private:

@@ -9,14 +9,11 @@ QString statusFailure(QNetworkReply* reply)
 {
     if (reply->error() != QNetworkReply::NoError)
         return reply->errorString();
-    // A file:// address has no status.
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.toInt();
-    if (!statusAttribute.isValid() || (status >= 200 && status <= 299))
+    if (TransferCheck::isSuccessStatus(reply))
         return QString();
     return QStringLiteral("Error transferring %1 - server replied: %2 %3")
         .arg(reply->url().toString())
-        .arg(status)
+        .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
         .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
 }
 
@@ -39,6 +36,13 @@ QString failure(QNetworkReply* reply, qint64 received)
     if (!status.isEmpty())
         return status;
     return lengthFailure(reply, received);
+}
+
+bool isSuccessStatus(QNetworkReply* reply)
+{
+    // A file:// address has no status.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
 }
 
 } // namespace TransferCheck

@@ -13,4 +13,6 @@ namespace TransferCheck {
 // than the length the server announced (when the server closes the connection mid-body, Qt may
 // send the request again and end the reply without an error, short of that length).
 QString failure(QNetworkReply* reply, qint64 received);
+// Whether the reply's HTTP status is in 2xx; a file:// address has none and passes.
+bool isSuccessStatus(QNetworkReply* reply);
 } // namespace TransferCheck
