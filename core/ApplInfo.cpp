@@ -139,7 +139,7 @@ bool ApplInfo::loadFile()
 bool ApplInfo::createFile()
 {
     const Edit edit(*this);
-    if (lockIsBusy(QStringLiteral("Failed to create ApplInfo file: %1")))
+    if (lock->isBusy(QStringLiteral("Failed to create ApplInfo file: %1"), errorMessage))
         return false;
     // Another run has repaired the file since this run failed to load it: its file stands, and
     // the caller's next load reads it.
@@ -159,7 +159,7 @@ bool ApplInfo::createFile()
 bool ApplInfo::updateFile()
 {
     const Edit edit(*this);
-    if (lockIsBusy(QStringLiteral("Failed to update ApplInfo file: %1")))
+    if (lock->isBusy(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
         return false;
     if (!writeFile(false))
         return false;
@@ -557,14 +557,6 @@ ApplInfo::Followed ApplInfo::followFile()
         edit();
     replaying = false;
     return complete ? Followed::Complete : Followed::Incomplete;
-}
-
-bool ApplInfo::lockIsBusy(const QString& failure)
-{
-    if (lock->state() != FileLock::Busy)
-        return false;
-    errorMessage = failure.arg(lock->busyText());
-    return true;
 }
 
 bool ApplInfo::writeFile(bool create)

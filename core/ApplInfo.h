@@ -151,7 +151,6 @@ private:
     private:
         ApplInfo& info;
     };
-    bool lockIsBusy(const QString& failure);
     bool writeFile(bool create);
     QByteArray documentBytes() const;
     static Parsed parse(const QByteArray& bytes, QString* errorText);

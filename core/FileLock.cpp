@@ -36,7 +36,10 @@ FileLock::FileLock(const QString& filePath)
     lockState = Locked;
 }
 
-QString FileLock::busyText() const
+bool FileLock::isBusy(const QString& failure, QString& errorText) const
 {
-    return QStringLiteral("Failed to lock file: %1").arg(lockPath);
+    if (lockState != Busy)
+        return false;
+    errorText = failure.arg(QStringLiteral("Failed to lock file: %1").arg(lockPath));
+    return true;
 }

@@ -22,8 +22,9 @@ public:
     explicit FileLock(const QString& filePath);
 
     State state() const { return lockState; }
-    // The text of a Busy lock, for the caller's error text.
-    QString busyText() const;
+    // Whether the lock is Busy; if so, errorText becomes the failure text with the lock's own
+    // text in its "%1".
+    bool isBusy(const QString& failure, QString& errorText) const;
 
 private:
     QString lockPath;

@@ -72,7 +72,7 @@ bool OfflineFileManager::loadFile()
 bool OfflineFileManager::createFile()
 {
     const Edit edit(*this);
-    if (lockIsBusy(QStringLiteral("Failed to create OfflineFileInfo: %1")))
+    if (lock->isBusy(QStringLiteral("Failed to create OfflineFileInfo: %1"), errorMessage))
         return false;
     // Another run has made a readable index since this run's load failed: that one stands.
     if (followFile()) {
@@ -94,7 +94,7 @@ bool OfflineFileManager::createFile()
 bool OfflineFileManager::updateFile()
 {
     const Edit edit(*this);
-    if (lockIsBusy(QStringLiteral("Failed to update OfflineFileInfo: %1")))
+    if (lock->isBusy(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage))
         return false;
     TextFileWriter writer(path);
     const QByteArray bytes = JsonText::indented(document);
@@ -196,14 +196,6 @@ bool OfflineFileManager::followFile()
             appendOfflineFileInfo(OfflineFileInfo(0, url));
     }
     replaying = false;
-    return true;
-}
-
-bool OfflineFileManager::lockIsBusy(const QString& failure)
-{
-    if (lock->state() != FileLock::Busy)
-        return false;
-    errorMessage = failure.arg(lock->busyText());
     return true;
 }
 

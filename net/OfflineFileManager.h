@@ -53,7 +53,6 @@ private:
     void beginEdit();
     void endEdit();
     bool followFile();
-    bool lockIsBusy(const QString& failure);
     void readEntries();
 
     QList<OfflineFileInfo> entries;
