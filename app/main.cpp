@@ -1,5 +1,5 @@
 #include "core/ApplInfo.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "platform/PlatformFonts.h"
 #include "ui/HighDpiScaling.h"
 #include "ui/LauncherWindows.h"

@@ -8,8 +8,8 @@
 // neither time nor memory. The served installers are sparse files (200 MiB and 4 GiB), so that
 // the site takes no disk.
 
-#include "core/ProcessLauncher.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "launcher/ApplUpdater.h"
 #include "platform/Sha256.h"
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/SigningKeys.h"

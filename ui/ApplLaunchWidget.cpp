@@ -1,7 +1,7 @@
 #include "ApplLaunchWidget.h"
 #include "ui_ApplLaunchWidget.h"
 
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 
 #include <QMessageBox>
 #include <QMouseEvent>

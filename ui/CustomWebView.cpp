@@ -1,6 +1,6 @@
 #include "CustomWebView.h"
 
-#include "core/ApplLauncher.h"
+#include "launcher/ApplLauncher.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #include "DownloadDialog.h"
 #include "ui_DownloadDialog.h"
 
-#include "core/ProcessLauncher.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "launcher/ApplUpdater.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 #include "ui_EditorInstallWidget.h"
 
 #include "core/ApplUpdateInfo.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
 #include "ui/PackageManager.h"
 

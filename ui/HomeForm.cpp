@@ -2,7 +2,7 @@
 #include "ui_HomeForm.h"
 
 #include "core/ApplInfo.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "ui/StyleSheet.h"
 #include "core/TimerStopper.h"
 #include "ui/PreferenceDialog.h"

@@ -2,10 +2,10 @@
 #include "ui_InstalledEditorWidget.h"
 
 #include "core/ApplInfo.h"
-#include "core/EditorLaunch.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ApplUpdater.h"
 #include "ui/VersionDescWidget.h"
 
 #include <QListWidgetItem>

@@ -2,8 +2,8 @@
 #include "ui_LaunchButtonWidget.h"
 
 #include "core/ApplInfo.h"
-#include "core/EditorLaunch.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
 #include "ui/ApplLaunchWidget.h"
 

@@ -3,9 +3,9 @@
 
 #include "core/ApplInfo.h"
 #include "core/ApplUpdateInfo.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "ui/StyleSheet.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ApplUpdater.h"
 #include "ui/DownloadDialog.h"
 
 #include <QCoreApplication>

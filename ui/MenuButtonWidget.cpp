@@ -1,7 +1,7 @@
 #include "MenuButtonWidget.h"
 #include "ui_MenuButtonWidget.h"
 
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "PackageManager.h"
 
 #include "core/ApplInfo.h"
-#include "core/EditorLaunch.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/Registry.h"
 #include "core/ScreenInfo.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ApplUpdater.h"
 #include "ui/DownloadDialog.h"
 #include "ui/UpdateHistoryWidget.h"
 

@@ -1,8 +1,8 @@
 #include "PreferenceDialog.h"
 #include "ui_PreferenceDialog.h"
 
-#include "core/EditorLaunch.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "RecentUsedItem.h"
 
 #include "core/EditorDocManager.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/Utility.h"
 
 #include <QCoreApplication>

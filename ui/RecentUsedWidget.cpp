@@ -2,7 +2,7 @@
 #include "ui_RecentUsedWidget.h"
 
 #include "core/ApplInfo.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/Utility.h"
 #include "ui/RecentUsedItem.h"
 #include "ui/RecentUsedItemDelegate.h"

@@ -1,8 +1,8 @@
 #include "WebBrowserWidget.h"
 #include "ui_WebBrowserWidget.h"
 
-#include "core/ProcessLauncher.h"
-#include "net/OfflineFile.h"
+#include "launcher/ProcessLauncher.h"
+#include "launcher/OfflineFile.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,5 +1,5 @@
 #include "core/ApplInfo.h"
-#include "core/EditorLaunch.h"
+#include "launcher/EditorLaunch.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/ChildPrograms.h"

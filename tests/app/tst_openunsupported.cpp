@@ -1,4 +1,4 @@
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"

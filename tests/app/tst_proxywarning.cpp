@@ -1,4 +1,4 @@
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "platform/NativeRegistry.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"

@@ -1,6 +1,6 @@
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/ApplInfo.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ApplUpdater.h"
 #include "platform/PlatformSettings.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"

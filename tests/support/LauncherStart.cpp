@@ -1,7 +1,7 @@
 #include "LauncherStart.h"
 
-#include "core/EditorLaunch.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/UpdateDocumentMaker.h"

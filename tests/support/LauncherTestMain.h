@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "tests/support/TestHome.h"
 
 #include <QByteArray>

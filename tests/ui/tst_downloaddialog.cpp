@@ -1,6 +1,6 @@
 #include "core/ApplInfo.h"
-#include "core/ProcessLauncher.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "launcher/ApplUpdater.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"

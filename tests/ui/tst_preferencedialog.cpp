@@ -1,5 +1,5 @@
 #include "core/ApplInfo.h"
-#include "core/EditorLaunch.h"
+#include "launcher/EditorLaunch.h"
 #include "platform/PlatformFonts.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LauncherStart.h"

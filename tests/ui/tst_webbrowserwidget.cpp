@@ -1,4 +1,4 @@
-#include "net/OfflineFile.h"
+#include "launcher/OfflineFile.h"
 #include "platform/PlatformFonts.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"

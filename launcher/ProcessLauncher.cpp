@@ -2,11 +2,11 @@
 
 #include "core/ApplInfo.h"
 #include "core/EditorDocManager.h"
-#include "core/EditorLaunch.h"
+#include "launcher/EditorLaunch.h"
 #include "core/Registry.h"
 #include "core/ScreenInfo.h"
-#include "net/ApplUpdater.h"
-#include "net/OfflineFile.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/OfflineFile.h"
 #include "net/OfflineFileManager.h"
 #include "net/ProxyHelper.h"
 

@@ -1,4 +1,4 @@
-#include "net/OfflineFile.h"
+#include "launcher/OfflineFile.h"
 #include "net/OfflineFileManager.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/TestFiles.h"

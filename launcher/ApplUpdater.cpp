@@ -1,6 +1,6 @@
 #include "ApplUpdater.h"
 
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/Registry.h"
 #include "core/Utility.h"
 #include "net/BinaryFileWriter.h"

@@ -1,6 +1,6 @@
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/Registry.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ApplUpdater.h"
 #include "platform/Sha256.h"
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LauncherTestMain.h"

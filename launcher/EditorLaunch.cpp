@@ -2,7 +2,7 @@
 
 #include "core/ApplInfo.h"
 #include "core/LauncherInfo.h"
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/Registry.h"
 
 namespace EditorLaunch {

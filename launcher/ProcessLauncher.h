@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ApplLauncher.h"
+#include "launcher/ApplLauncher.h"
 #include "core/DateTimeNotifier.h"
 #include "core/EditorInfo.h"
 #include "core/HistoryInfo.h"

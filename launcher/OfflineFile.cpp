@@ -1,6 +1,6 @@
 #include "OfflineFile.h"
 
-#include "core/ProcessLauncher.h"
+#include "launcher/ProcessLauncher.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 #include "core/Utility.h"

@@ -1,5 +1,5 @@
-#include "core/ProcessLauncher.h"
-#include "net/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "launcher/ApplUpdater.h"
 #include "platform/Sha256.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"

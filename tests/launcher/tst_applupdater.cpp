@@ -1,4 +1,4 @@
-#include "net/ApplUpdater.h"
+#include "launcher/ApplUpdater.h"
 #include "core/Registry.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/RegistryFixture.h"
