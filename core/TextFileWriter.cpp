@@ -37,8 +37,10 @@ bool TextFileWriter::createFile(const QByteArray& utf8)
 
 bool TextFileWriter::updateFile(const QByteArray& utf8)
 {
-    if (isReadOnly())
+    if (isReadOnly()) {
+        errorMessage = QStringLiteral("File is read-only: %1").arg(filePath);
         return false;
+    }
     return createFile(utf8);
 }
 

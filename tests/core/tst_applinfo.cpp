@@ -730,8 +730,8 @@ void TestApplInfo::reportsWriteFailures()
     const bool updated = info.updateFile();
     QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(!updated);
-    // The writer leaves no text of its own for a file marked read-only.
-    QCOMPARE(info.errorMessage, QStringLiteral("Failed to update ApplInfo file: "));
+    QCOMPARE(info.errorMessage,
+        QStringLiteral("Failed to update ApplInfo file: File is read-only: %1").arg(statePath));
     QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
 }
 
@@ -1053,7 +1053,8 @@ void TestApplInfo::storesSeenWebVersionAndSaves()
             QStringLiteral("http://cdn.test/h2.htm")));
     QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(known);
-    QCOMPARE(info.errorMessage, QStringLiteral("Failed to update ApplInfo file: "));
+    QCOMPARE(info.errorMessage,
+        QStringLiteral("Failed to update ApplInfo file: File is read-only: %1").arg(statePath));
     QCOMPARE(TestFiles::read(statePath), before);
     QCOMPARE(info.getUrl(QStringLiteral("howtoweb"), QString()),
         QStringLiteral("http://cdn.test/h2.htm?t=pe1"));

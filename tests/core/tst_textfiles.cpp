@@ -35,7 +35,7 @@ private slots:
     void createsAndReplacesFile();
     void createWithEmptyPathSetsNoText();
     void createRefusesReadOnlyFile();
-    void updateLeavesReadOnlyFileWithoutText();
+    void updateRefusesReadOnlyFileNamingIt();
     void failedReplaceKeepsOldFileWhole_data();
     void failedReplaceKeepsOldFileWhole();
     void writesUtf8WhateverTheLocale();
@@ -180,13 +180,14 @@ void TestTextFiles::createRefusesReadOnlyFile()
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void TestTextFiles::updateLeavesReadOnlyFileWithoutText()
+// The mode bit decides, so a run as the superuser refuses the file too.
+void TestTextFiles::updateRefusesReadOnlyFileNamingIt()
 {
     const QString path = write(QStringLiteral("ro.json"), "old");
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     TextFileWriter writer(path);
     QVERIFY(!writer.updateFile(QStringLiteral("new")));
-    QVERIFY(writer.getErrorMessage().isEmpty());
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("File is read-only: %1").arg(path));
     TextFileReader reader(path);
     QVERIFY(reader.read());
     QCOMPARE(reader.getContents(), QStringLiteral("old"));
