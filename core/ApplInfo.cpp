@@ -9,7 +9,6 @@
 #include <functional>
 #include <numeric>
 
-#include "core/FileLock.h"
 #include "core/HistoryEntries.h"
 #include "core/JsonFileReader.h"
 #include "core/JsonText.h"
@@ -81,19 +80,9 @@ QJsonArray compactArray(const QList<EditorInfo>& versions)
 }
 } // namespace
 
-ApplInfo::Edit::Edit(ApplInfo& info)
-    : info(info)
-{
-    info.beginEdit();
-}
-
-ApplInfo::Edit::~Edit()
-{
-    info.endEdit();
-}
-
 ApplInfo::ApplInfo(const QString& filePath, bool testMode, QObject* parent)
     : QObject(parent)
+    , SharedFile(filePath)
     , launcherInfo(QString(), QString(), QString(), QString())
     , selectedApplType(EditorType)
     , filePath(filePath)
@@ -139,11 +128,11 @@ bool ApplInfo::loadFile()
 bool ApplInfo::createFile()
 {
     const Edit edit(*this);
-    if (lock->isBusy(QStringLiteral("Failed to create ApplInfo file: %1"), errorMessage))
+    if (lockRefused(QStringLiteral("Failed to create ApplInfo file: %1"), errorMessage))
         return false;
     // Another run has repaired the file since this run failed to load it: its file stands, and
     // the caller's next load reads it.
-    if (lastFollowed == Followed::Complete) {
+    if (followedAtEdit() == Followed::Complete) {
         message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
         return true;
     }
@@ -159,7 +148,7 @@ bool ApplInfo::createFile()
 bool ApplInfo::updateFile()
 {
     const Edit edit(*this);
-    if (lock->isBusy(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
+    if (lockRefused(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
         return false;
     if (!writeFile(false))
         return false;
@@ -486,7 +475,7 @@ void ApplInfo::fileChangedOnDisk()
     if (!watcher->files().contains(filePath))
         watcher->addPath(filePath);
     // A save made in between has taken in what changed, and announced it.
-    if (editDepth > 0)
+    if (isEditing())
         return;
     const HistoryEntries before = histories;
     const Followed followed = followFile();
@@ -496,67 +485,26 @@ void ApplInfo::fileChangedOnDisk()
     emitSignalHistoryInfoUpdated();
 }
 
-ApplInfo::Remembered::Remembered(ApplInfo& info, const std::function<void()>& edit)
-    : info(info)
+SharedFile::Followed ApplInfo::takeIn(const QByteArray& bytes)
 {
-    if (info.rememberDepth++ == 0 && !info.replaying)
-        info.unsavedEdits.append(edit);
-}
-
-ApplInfo::Remembered::~Remembered()
-{
-    --info.rememberDepth;
-}
-
-void ApplInfo::beginEdit()
-{
-    if (editDepth++ > 0)
-        return;
-    lock = std::make_unique<FileLock>(filePath);
-    lastFollowed = Followed::Unchanged;
-    if (lock->state() == FileLock::Busy)
-        return;
-    const HistoryEntries before = histories;
-    lastFollowed = followFile();
-    // The recent projects shown follow the file; the announcement waits until the edit that
-    // took the entries in has returned, as the file watcher's would.
-    if (watcher && lastFollowed != Followed::Unchanged && lastFollowed != Followed::Unreadable
-        && histories != before)
-        QMetaObject::invokeMethod(
-            this, &ApplInfo::emitSignalHistoryInfoUpdated, Qt::QueuedConnection);
-}
-
-void ApplInfo::endEdit()
-{
-    if (--editDepth == 0)
-        lock.reset();
-}
-
-ApplInfo::Followed ApplInfo::followFile()
-{
-    JsonFileReader reader(filePath);
-    if (!diskBytes.isEmpty() && reader.holds(diskBytes))
-        return Followed::Unchanged;
-    QByteArray bytes;
-    // A missing file leaves nothing to take in; an unreadable one is replaced as before.
-    if (!reader.readBytes(bytes))
-        return Followed::Unreadable;
-    if (bytes == diskBytes)
-        return Followed::Unchanged;
     QString errorText;
     const Parsed onDisk = parse(bytes, &errorText);
     const QJsonObject sections = onDisk.document.object().value(FormatVersionKey).toObject();
     if (!errorText.isEmpty() || sections.isEmpty())
         return Followed::Unreadable;
+    historiesBeforeTakeIn = histories;
     take(onDisk);
-    diskBytes = bytes;
     documentChanged = false;
-    const bool complete = readSections(sections);
-    replaying = true;
-    for (const std::function<void()>& edit : qAsConst(unsavedEdits))
-        edit();
-    replaying = false;
-    return complete ? Followed::Complete : Followed::Incomplete;
+    return readSections(sections) ? Followed::Complete : Followed::Incomplete;
+}
+
+void ApplInfo::tookInBeforeSave()
+{
+    // The recent projects shown follow the file; the announcement waits until the edit that
+    // took the entries in has returned, as the file watcher's would.
+    if (watcher && histories != historiesBeforeTakeIn)
+        QMetaObject::invokeMethod(
+            this, &ApplInfo::emitSignalHistoryInfoUpdated, Qt::QueuedConnection);
 }
 
 bool ApplInfo::writeFile(bool create)
@@ -566,8 +514,8 @@ bool ApplInfo::writeFile(bool create)
     // The file holds these very bytes, and the lock kept it so since they were read: a save
     // that would change nothing (the launcher's own version recorded at every start, a setting
     // kept in memory only) leaves it alone, which spares a large file being written out anew.
-    if (!create && !documentChanged && !diskBytes.isEmpty() && lock->state() == FileLock::Locked
-        && lastFollowed == Followed::Unchanged && !writer.isReadOnly())
+    if (!create && !documentChanged && !diskBytes.isEmpty() && holdsUnchanged()
+        && !writer.isReadOnly())
         return true;
     if (!(create ? writer.createFile(bytes) : writer.updateFile(bytes))) {
         errorMessage = (create ? QStringLiteral("Failed to create ApplInfo file: %1")
