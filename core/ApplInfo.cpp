@@ -147,6 +147,13 @@ bool ApplInfo::createFile()
 
 bool ApplInfo::updateFile()
 {
+    // The file holds these very bytes (the launcher's own version recorded at every start, a
+    // setting kept in memory only): nothing is written and no lock is needed, so a run stuck
+    // while it holds the lock cannot fail the save, and a large file is not written out anew.
+    if (holdsDiskBytes() && !documentChanged) {
+        message = QStringLiteral("ApplInfo file updated: %1").arg(filePath);
+        return true;
+    }
     const Edit edit(*this);
     if (lockRefused(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
         return false;
@@ -511,12 +518,6 @@ bool ApplInfo::writeFile(bool create)
 {
     const QByteArray bytes = documentBytes();
     TextFileWriter writer(filePath);
-    // The file holds these very bytes, and the lock kept it so since they were read: a save
-    // that would change nothing (the launcher's own version recorded at every start, a setting
-    // kept in memory only) leaves it alone, which spares a large file being written out anew.
-    if (!create && !documentChanged && !diskBytes.isEmpty() && holdsUnchanged()
-        && !writer.isReadOnly())
-        return true;
     if (!(create ? writer.createFile(bytes) : writer.updateFile(bytes))) {
         errorMessage = (create ? QStringLiteral("Failed to create ApplInfo file: %1")
                                : QStringLiteral("Failed to update ApplInfo file: %1"))

@@ -24,7 +24,8 @@ class QFileSystemWatcher;
 // Edits change memory and doc only; a change reaches the disk with the next updateFile.
 //
 // Several runs of the launcher share the file, which is saved as a SharedFile, under the lock
-// "ZarmotManager.json.lock".
+// "ZarmotManager.json.lock". A save that would write what the file holds already writes nothing
+// and takes no lock.
 class ApplInfo : public QObject, public SharedFile
 {
     Q_OBJECT

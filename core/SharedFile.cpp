@@ -55,14 +55,28 @@ SharedFile::Followed SharedFile::followFile()
     return followed;
 }
 
-bool SharedFile::holdsUnchanged() const
+bool SharedFile::holdsDiskBytes()
 {
-    return lock && lock->state() == FileLock::Locked && lastFollowed == Followed::Unchanged;
+    if (!isEditing()) {
+        const Followed followed = followFile();
+        if (followed == Followed::Complete || followed == Followed::Incomplete)
+            tookInBeforeSave();
+        return followed != Followed::Unreadable && !diskBytes.isEmpty();
+    }
+    if (diskBytes.isEmpty())
+        return false;
+    // The lock has kept the file as the edit read it.
+    if (lock->state() == FileLock::Locked && lastFollowed != Followed::Unreadable)
+        return true;
+    return TextFileReader(sharedPath).holds(diskBytes);
 }
 
 bool SharedFile::lockRefused(const QString& failure, QString& errorText) const
 {
-    return lock->isBusy(failure, errorText);
+    if (!lock->isRefused())
+        return false;
+    errorText = failure.arg(lock->refusal());
+    return true;
 }
 
 void SharedFile::beginEdit()
@@ -71,7 +85,7 @@ void SharedFile::beginEdit()
         return;
     lock = std::make_unique<FileLock>(sharedPath);
     lastFollowed = Followed::Unchanged;
-    if (lock->state() == FileLock::Busy)
+    if (lock->isRefused())
         return;
     lastFollowed = followFile();
     if (lastFollowed == Followed::Complete || lastFollowed == Followed::Incomplete)

@@ -65,8 +65,9 @@ protected:
     // Reads the file again; when another run has changed it, takes that in and applies the
     // unsaved edits to it again.
     Followed followFile();
-    // Whether the lock is held and the edit's read found the file as diskBytes.
-    bool holdsUnchanged() const;
+    // Whether the file holds diskBytes, so that a save of what is held would change nothing.
+    // Outside an edit, the file is first read again as an edit would, without the lock.
+    bool holdsDiskBytes();
     // Whether the lock of the edit could not be taken; if so, errorText becomes the failure text
     // with the lock's own text in its "%1".
     bool lockRefused(const QString& failure, QString& errorText) const;

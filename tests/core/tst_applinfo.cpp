@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QFile>
 #include <QJsonArray>
@@ -23,6 +25,7 @@
 #include "core/Utility.h"
 #include "platform/PlatformSettings.h"
 #include "tests/support/SavedEnvironment.h"
+#include "tests/support/StuckLockHolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
@@ -72,6 +75,8 @@ private slots:
     void savesOnWhatAnotherRunSaved_data();
     void savesOnWhatAnotherRunSaved();
     void takesOverLockOfEndedRun();
+    void savesBesideStuckLock_data();
+    void savesBesideStuckLock();
     void leavesUnchangedFileAlone();
     void readsAndWritesAsFromQtsParse();
 
@@ -1367,6 +1372,63 @@ void TestApplInfo::takesOverLockOfEndedRun()
     QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
 }
 
+void TestApplInfo::savesBesideStuckLock_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("refusal");
+    const QString notAFile = QStringLiteral("Lock file is not a regular file: %1");
+    QTest::newRow("held by flock")
+        << int(StuckLockHolder::HeldByFlock) << QStringLiteral("Failed to lock file: %1");
+    QTest::newRow("directory at the lock's path") << int(StuckLockHolder::Directory) << notAFile;
+    QTest::newRow("FIFO at the lock's path") << int(StuckLockHolder::Fifo) << notAFile;
+}
+
+void TestApplInfo::savesBesideStuckLock()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, refusal);
+    if (kind == StuckLockHolder::HeldByFlock && !StuckLockHolder::canHoldByFlock())
+        QSKIP("flock(1) is not installed");
+    ApplInfo info(statePath, false);
+    loadSections(info, completeSections());
+    const QByteArray before = TestFiles::read(statePath);
+    const QString lockPath = statePath + QStringLiteral(".lock");
+    StuckLockHolder holder(lockPath);
+    QVERIFY2(holder.hold(StuckLockHolder::Kind(kind)), qPrintable(holder.failure()));
+
+    // Every start records the launcher's own version again: nothing to write needs no lock.
+    info.writeLauncherInfo(info.launcherInfo);
+    QVERIFY2(info.updateFile(), qPrintable(info.errorMessage));
+    QCOMPARE(info.message, QStringLiteral("ApplInfo file updated: %1").arg(statePath));
+
+    // A change saved as the main window saves it, in its event loop: refused at once.
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/beside.zrm")));
+    bool saved = true;
+    qint64 waitedMs = 0;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        saved = info.updateFile();
+        waitedMs = timer.elapsed();
+        loop.quit();
+    });
+    loop.exec();
+    QVERIFY(!saved);
+    QVERIFY2(waitedMs < 5000, qPrintable(QString::number(waitedMs)));
+    QCOMPARE(info.errorMessage,
+        QStringLiteral("Failed to update ApplInfo file: %1").arg(refusal.arg(lockPath)));
+    QCOMPARE(TestFiles::read(statePath), before);
+
+    // The edit stays for the next save.
+    holder.release();
+    QVERIFY2(info.updateFile(), qPrintable(info.errorMessage));
+    const QJsonArray histories = sectionsOnDisk().value(QStringLiteral("histories")).toArray();
+    QCOMPARE(histories.last().toObject().value(QStringLiteral("openfilepath")),
+        QJsonValue(QStringLiteral("/p/beside.zrm")));
+}
+
 void TestApplInfo::leavesUnchangedFileAlone()
 {
     ApplInfo info(statePath, false);
@@ -1387,11 +1449,12 @@ void TestApplInfo::leavesUnchangedFileAlone()
     QCOMPARE(QFileInfo(statePath).lastModified(), longAgo);
     QCOMPARE(TestFiles::read(statePath), before);
 
-    // A read-only file still refuses the save, and a change is written.
+    // Nothing to write cannot fail, even on a read-only file; a change is written.
     QVERIFY(QFile::setPermissions(statePath, QFileDevice::ReadOwner));
     const bool saved = info.updateFile();
     QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QVERIFY(!saved);
+    QVERIFY(saved);
+    QCOMPARE(QFileInfo(statePath).lastModified(), longAgo);
     info.setLocale(QStringLiteral("en_GB"));
     QVERIFY(info.updateFile());
     QVERIFY(QFileInfo(statePath).lastModified() != longAgo);
