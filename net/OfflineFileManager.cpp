@@ -64,7 +64,7 @@ bool OfflineFileManager::createFile()
     if (lockRefused(QStringLiteral("Failed to create OfflineFileInfo: %1"), errorMessage))
         return false;
     // Another run has made a readable index since this run's load failed: that one stands.
-    if (followFile() == Followed::Complete) {
+    if (followedAtEdit() == Followed::Complete) {
         message = QStringLiteral("OfflineFileInfo is read: %1").arg(path);
         return true;
     }

@@ -25,6 +25,7 @@ private slots:
     void createsIndexAtStartUp();
     void keepsReadableIndex();
     void failsStartUpWhenIndexCannotBeCreated();
+    void keepsIndexThatAnotherRunMadeMeanwhile();
     void readsSerialNumbers_data();
     void readsSerialNumbers();
     void namesCopyBySerialNumber_data();
@@ -192,6 +193,22 @@ void TestOfflineFile::failsStartUpWhenIndexCannotBeCreated()
         QStringLiteral("Failed to create OfflineFileInfo: Failed to open new file: %1")
             .arg(home->offlineIndexFile()));
     QVERIFY(log->newLines().isEmpty());
+}
+
+void TestOfflineFile::keepsIndexThatAnotherRunMadeMeanwhile()
+{
+    // This run found no index; another run stores its first copy before this one makes one.
+    OfflineFileManager late(home->offlineIndexFile(), nullptr);
+    QVERIFY(!late.loadFile());
+    QVERIFY(writeIndex(QJsonArray { entry(0, QString()), entry(1, UrlA) }, QJsonObject()));
+    const QByteArray other = indexBytes();
+    QVERIFY(late.createFile());
+    QCOMPARE(late.getMessage(),
+        QStringLiteral("OfflineFileInfo is read: %1").arg(home->offlineIndexFile()));
+    QCOMPARE(indexBytes(), other);
+    QVERIFY(late.loadFile());
+    QCOMPARE(describe(late.getEntries()),
+        (QStringList { QStringLiteral("0 "), QStringLiteral("1 ") + UrlA }));
 }
 
 void TestOfflineFile::readsSerialNumbers_data()
