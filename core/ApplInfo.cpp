@@ -150,7 +150,7 @@ bool ApplInfo::updateFile()
     // The file holds these very bytes (the launcher's own version recorded at every start, a
     // setting kept in memory only): nothing is written and no lock is needed, so a run stuck
     // while it holds the lock cannot fail the save, and a large file is not written out anew.
-    if (holdsDiskBytes() && !documentChanged) {
+    if (wouldChangeNothing()) {
         message = QStringLiteral("ApplInfo file updated: %1").arg(filePath);
         return true;
     }
@@ -490,6 +490,15 @@ void ApplInfo::fileChangedOnDisk()
         return;
     message = QStringLiteral("HistoryInfo reloaded: %1").arg(filePath);
     emitSignalHistoryInfoUpdated();
+}
+
+bool ApplInfo::wouldChangeNothing()
+{
+    // An edit of this run's is still to be written.
+    if (documentChanged)
+        return false;
+    // Reading the file again may apply this run's edits to what another run saved.
+    return holdsDiskBytes() && !documentChanged;
 }
 
 SharedFile::Followed ApplInfo::takeIn(const QByteArray& bytes)

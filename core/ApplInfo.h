@@ -109,6 +109,7 @@ private:
         bool historiesApart = false;
     };
 
+    bool wouldChangeNothing();
     Followed takeIn(const QByteArray& bytes) override;
     void tookInBeforeSave() override;
     bool writeFile(bool create);
