@@ -73,6 +73,10 @@ private slots:
     void savesOnWhatAnotherRunSaved();
     void takesOverLockOfEndedRun();
     void leavesUnchangedFileAlone();
+    void writesNumbersAsQtDoes_data();
+    void writesNumbersAsQtDoes();
+    void readsByteOrderMarksAsQtDoes_data();
+    void readsByteOrderMarksAsQtDoes();
     void readsAndWritesAsFromQtsParse();
 
 private:
@@ -1397,6 +1401,113 @@ void TestApplInfo::leavesUnchangedFileAlone()
     QCOMPARE(sectionsOnDisk().value(QStringLiteral("locale")), QJsonValue(QStringLiteral("en_GB")));
 }
 
+void TestApplInfo::writesNumbersAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::newRow("smallest 64-bit integer") << QByteArray("-9223372036854775808");
+    QTest::newRow("largest 64-bit integer") << QByteArray("9223372036854775807");
+    QTest::newRow("smallest as Qt writes it") << QByteArray("-9223372036854776000");
+    QTest::newRow("beyond 2^53") << QByteArray("9007199254740993");
+    QTest::newRow("below -2^53") << QByteArray("-9007199254740993");
+    QTest::newRow("2^53") << QByteArray("9007199254740992");
+    QTest::newRow("largest int") << QByteArray("2147483647");
+    QTest::newRow("fraction") << QByteArray("3.5");
+    QTest::newRow("whole number with a point") << QByteArray("3.0");
+    QTest::newRow("exponent") << QByteArray("1e300");
+}
+
+// A key that this program does not know may hold any number: the file is written as Qt writes
+// the document that Qt reads from it, with the recent-use entries taken from the bytes or not.
+void TestApplInfo::writesNumbersAsQtDoes()
+{
+    QFETCH(QByteArray, number);
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("future"), QStringLiteral("NUMBER"));
+    const QJsonObject otherKeys { { QStringLiteral("comment"), QStringLiteral("NUMBER") } };
+    const QByteArray bytes = documentBytes(sections, otherKeys).replace("\"NUMBER\"", number);
+    QVERIFY(TestFiles::write(statePath, bytes));
+
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    QCOMPARE(info.getHistoryInfoList().size(), 3);
+    info.setLocale(QStringLiteral("en_GB"));
+    QVERIFY2(info.updateFile(), qPrintable(info.errorMessage));
+
+    QJsonObject expected = QJsonDocument::fromJson(bytes).object();
+    sections = expected.value(QStringLiteral("1.0.0")).toObject();
+    sections.insert(QStringLiteral("locale"), QStringLiteral("en_GB"));
+    expected.insert(QStringLiteral("1.0.0"), sections);
+    QCOMPARE(TestFiles::read(statePath), QJsonDocument(expected).toJson());
+}
+
+void TestApplInfo::readsByteOrderMarksAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("typeText");
+    QTest::addColumn<QByteArray>("pathText");
+    QTest::addColumn<QString>("path");
+    const QString mark(QChar(0xfeff));
+    const QByteArray markText = "\xef\xbb\xbf";
+    QTest::newRow("mark before the type")
+        << "\"" + markText + "editor\"" << QByteArray("\"/p/a.zrm\"") << QStringLiteral("/p/a.zrm");
+    QTest::newRow("mark before the path")
+        << QByteArray("\"editor\"") << "\"" + markText + "/p/a.zrm\"" << QStringLiteral("/p/a.zrm");
+    QTest::newRow("escaped mark before the path")
+        << QByteArray("\"editor\"") << QByteArray("\"\\ufeff/p/a.zrm\"")
+        << mark + QStringLiteral("/p/a.zrm");
+    QTest::newRow("mark inside the path")
+        << QByteArray("\"editor\"") << "\"/p/" + markText + "a.zrm\""
+        << QStringLiteral("/p/") + mark + QStringLiteral("a.zrm");
+    QTest::newRow("escaped mark inside the path")
+        << QByteArray("\"editor\"") << QByteArray("\"/p/\\ufeffa.zrm\"")
+        << QStringLiteral("/p/") + mark + QStringLiteral("a.zrm");
+}
+
+// Qt's parser drops a byte-order mark that begins a text: an entry is read, listed and written
+// again as Qt reads it, however its file spells the mark.
+void TestApplInfo::readsByteOrderMarksAsQtDoes()
+{
+    QFETCH(QByteArray, typeText);
+    QFETCH(QByteArray, pathText);
+    QFETCH(QString, path);
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("histories"),
+        historyArray({ historyEntry(4, QStringLiteral("PATH"), QStringLiteral("TYPE")) }));
+    QVERIFY(TestFiles::write(statePath,
+        documentBytes(sections).replace("\"PATH\"", pathText).replace("\"TYPE\"", typeText)));
+    const auto listedPaths = [this] {
+        ApplInfo reader(statePath, false);
+        QStringList paths;
+        if (reader.loadFile()) {
+            for (const HistoryInfo& entry : reader.getHistoryInfoList())
+                paths.append(entry.getOpenFilePath());
+        }
+        return paths;
+    };
+    const auto pathsOnDisk = [this] {
+        QStringList paths;
+        for (const QJsonValue& entry :
+            sectionsOnDisk().value(QStringLiteral("histories")).toArray())
+            paths.append(entry[QStringLiteral("openfilepath")].toString());
+        return paths;
+    };
+    QCOMPARE(listedPaths(), QStringList { path });
+
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    info.setLocale(QStringLiteral("en_GB"));
+    QVERIFY(info.updateFile());
+    QCOMPARE(listedPaths(), QStringList { path });
+    QCOMPARE(pathsOnDisk(), QStringList { path });
+
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
+    QVERIFY(info.updateFile());
+    QCOMPARE(listedPaths(), (QStringList { QStringLiteral("/p/new.zrm"), path }));
+    QCOMPARE(pathsOnDisk(), (QStringList { path, QStringLiteral("/p/new.zrm") }));
+    QCOMPARE(
+        info.findHistoryInfo(HistoryInfo(QString(), QString(), QString(), path)).getSerialNo(), 4);
+}
+
 // A file as this program writes it is read and written again through its bytes, any other
 // form through Qt's parser: the two must make the same of the same document. Each document is
 // given once in the written form and once compact, which only the parser reads.
@@ -1421,7 +1532,7 @@ void TestApplInfo::readsAndWritesAsFromQtsParse()
         const Edits edits { random.bounded(5),
             storedPath.isEmpty() || random.bounded(2) ? randomText(random) : storedPath,
             QStringLiteral("xx_%1").arg(seed) };
-        const QByteArray writtenBytes = JsonText::indented(document);
+        const QByteArray writtenBytes = JsonText::indentedDocument(document);
         HistoryEntries entries;
         int end = 0;
         takenFromBytes += entries.scan(
