@@ -45,6 +45,7 @@ private slots:
     void failedLoadKeepsState();
     void keepsCopyOfReplacedFile_data();
     void keepsCopyOfReplacedFile();
+    void refusesRepairWhenCopyFails_data();
     void refusesRepairWhenCopyFails();
     void reportsWriteFailures();
     void unknownKeysSurviveRewrites();
@@ -639,25 +640,33 @@ void TestApplInfo::repairsDocumentsWithoutSections()
 void TestApplInfo::failedLoadKeepsState_data()
 {
     QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("fifo");
     QTest::addColumn<QString>("error");
-    QTest::newRow("blank") << QByteArray()
+    QTest::newRow("blank") << QByteArray() << false
                            << "^Failed to load ApplInfo file: Blank contents in file: ";
-    QTest::newRow("not json") << QByteArray("ZarmotManager")
+    QTest::newRow("not json") << QByteArray("ZarmotManager") << false
                               << "^Failed to load ApplInfo file: Failed to parse JSON document: "
                                  "code\\[\\d+\\] message\\[.+\\]$";
-    QTest::newRow("cut short") << documentBytes(completeSections()).left(300)
+    QTest::newRow("cut short") << documentBytes(completeSections()).left(300) << false
                                << "^Failed to load ApplInfo file: Failed to parse JSON document: ";
+    QTest::newRow("FIFO")
+        << QByteArray() << true
+        << "^Failed to load ApplInfo file: Not a regular file: .+/ZarmotManager.json$";
 }
 
 void TestApplInfo::failedLoadKeepsState()
 {
     QFETCH(QByteArray, contents);
+    QFETCH(bool, fifo);
     QFETCH(QString, error);
     ApplInfo info(statePath, false);
     loadSections(info, completeSections());
     const QString loadedMessage = info.message;
 
-    QVERIFY(TestFiles::write(statePath, contents));
+    if (fifo)
+        QVERIFY(QFile::remove(statePath) && TestFiles::makeFifo(statePath));
+    else
+        QVERIFY(TestFiles::write(statePath, contents));
     QVERIFY(!info.loadFile());
     QVERIFY2(QRegularExpression(error).match(info.errorMessage).hasMatch(),
         qPrintable(info.errorMessage));
@@ -695,25 +704,41 @@ void TestApplInfo::keepsCopyOfReplacedFile()
     QVERIFY(info.loadFile());
 }
 
+void TestApplInfo::refusesRepairWhenCopyFails_data()
+{
+    QTest::addColumn<bool>("fifo");
+    // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
+    QTest::newRow("folder in the copy's place") << false;
+    // Nor can a FIFO be copied, which would wait for a writer.
+    QTest::newRow("FIFO in the file's place") << true;
+}
+
 void TestApplInfo::refusesRepairWhenCopyFails()
 {
+    QFETCH(bool, fifo);
     const QByteArray contents("{\"1.0.0\": {\"histories\": [");
-    QVERIFY(TestFiles::write(statePath, contents));
-    // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
     const QString backupPath = statePath + QStringLiteral(".bak");
-    QVERIFY(QDir().mkpath(backupPath));
-    QVERIFY(TestFiles::write(backupPath + QStringLiteral("/inside"), "x"));
+    if (fifo) {
+        QVERIFY(TestFiles::makeFifo(statePath));
+    } else {
+        QVERIFY(TestFiles::write(statePath, contents));
+        QVERIFY(QDir().mkpath(backupPath));
+        QVERIFY(TestFiles::write(backupPath + QStringLiteral("/inside"), "x"));
+    }
 
     ApplInfo info(statePath, false);
     QVERIFY(!info.loadFile());
     const QString before = info.message;
     QVERIFY(!info.createFile());
     QCOMPARE(info.errorMessage,
-        QStringLiteral("Failed to create ApplInfo file: Failed to keep a copy of the old file: "
-                       "Failed to open new file: %1")
-            .arg(backupPath));
+        QStringLiteral("Failed to create ApplInfo file: Failed to keep a copy of the old file: %1")
+            .arg(fifo ? QStringLiteral("Not a regular file: %1").arg(statePath)
+                      : QStringLiteral("Failed to open new file: %1").arg(backupPath)));
     QCOMPARE(info.message, before);
-    QCOMPARE(TestFiles::read(statePath), contents);
+    if (fifo)
+        QVERIFY(!QFileInfo(statePath).isFile() && QFileInfo::exists(statePath));
+    else
+        QCOMPARE(TestFiles::read(statePath), contents);
 }
 
 void TestApplInfo::reportsWriteFailures()

@@ -99,23 +99,35 @@ void TestTextFiles::readsContents()
 
 void TestTextFiles::readFailures_data()
 {
-    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("laidOut");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("missing") << false << QStringLiteral("File does not exist: %1");
-    QTest::newRow("blank") << true << QStringLiteral("Blank contents in file: %1");
+    QTest::newRow("missing") << QString() << QStringLiteral("File does not exist: %1");
+    QTest::newRow("blank") << QStringLiteral("file")
+                           << QStringLiteral("Blank contents in file: %1");
+    // Opening a FIFO would wait for a writer, for good.
+    QTest::newRow("FIFO") << QStringLiteral("FIFO") << QStringLiteral("Not a regular file: %1");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Not a regular file: %1");
 }
 
 void TestTextFiles::readFailures()
 {
-    QFETCH(bool, create);
+    QFETCH(QString, laidOut);
     QFETCH(QString, pattern);
     const QString path = dir->filePath(QStringLiteral("f.txt"));
-    if (create)
+    if (laidOut == QLatin1String("file"))
         write(QStringLiteral("f.txt"), QByteArray());
+    else if (laidOut == QLatin1String("FIFO"))
+        QVERIFY(TestFiles::makeFifo(path));
+    else if (laidOut == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
     TextFileReader reader(path);
     QVERIFY(!reader.read());
     QCOMPARE(reader.getErrorMessage(), pattern.arg(path));
     QVERIFY(reader.getContents().isEmpty());
+    JsonFileReader jsonReader(path);
+    QVERIFY(!jsonReader.read());
+    QCOMPARE(jsonReader.getErrorMessage(), pattern.arg(path));
+    QVERIFY(!reader.holds("{}"));
 }
 
 void TestTextFiles::parsesJson_data()
