@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 
 class TestDownloads : public QObject
@@ -1021,12 +1022,12 @@ void TestDownloads::logsInEnglishUnderJapanese()
                   << size(ApplUpdater::FreeSpaceMargin) << size(freeBefore);
         prefix = QStringLiteral("ApplUpdater::readReplyFinished: ");
     }
-    QString english = QString::fromLatin1(source);
-    QString japanese = QCoreApplication::translate("ApplUpdater", source);
+    // Installed as a Japanese start installs it, until the end of the test.
     QTranslator translation;
     QVERIFY(translation.load(QStringLiteral(":/i18n/launcherapp_ja_JP")));
     QVERIFY(QCoreApplication::installTranslator(&translation));
-    japanese = QCoreApplication::translate("ApplUpdater", source);
+    QString english = QString::fromLatin1(source);
+    QString japanese = QCoreApplication::translate("ApplUpdater", source);
     QVERIFY2(japanese != english, source);
     for (const QString& argument : qAsConst(arguments)) {
         english = english.arg(argument);
