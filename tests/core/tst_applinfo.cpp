@@ -76,6 +76,7 @@ private slots:
     void leavesUnchangedFileAlone();
     void writesNumbersAsQtDoes_data();
     void writesNumbersAsQtDoes();
+    void writesEntriesBesideAnotherEmptyHistories();
     void readsByteOrderMarksAsQtDoes_data();
     void readsByteOrderMarksAsQtDoes();
     void readsAndWritesAsFromQtsParse();
@@ -1463,6 +1464,29 @@ void TestApplInfo::writesNumbersAsQtDoes()
     sections.insert(QStringLiteral("locale"), QStringLiteral("en_GB"));
     expected.insert(QStringLiteral("1.0.0"), sections);
     QCOMPARE(TestFiles::read(statePath), QJsonDocument(expected).toJson());
+}
+
+// Another key holds an empty "histories" array at the depth of the entries' own, so the text of
+// the document does not tell where the entries go: Qt writes them with the rest.
+void TestApplInfo::writesEntriesBesideAnotherEmptyHistories()
+{
+    const QJsonObject other { { QStringLiteral("histories"), QJsonArray() } };
+    QVERIFY(TestFiles::write(
+        statePath, documentBytes(completeSections(), { { QStringLiteral("0"), other } })));
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    QCOMPARE(info.getHistoryInfoList().size(), 3);
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
+    QVERIFY(info.updateFile());
+
+    const QByteArray saved = TestFiles::read(statePath);
+    QCOMPARE(saved, QJsonDocument::fromJson(saved).toJson());
+    QCOMPARE(topOnDisk().value(QStringLiteral("0")), QJsonValue(other));
+    QCOMPARE(serialNosOnDisk(), (QList<int> { 7, 5, 3, 8 }));
+    ApplInfo reader(statePath, false);
+    QVERIFY(reader.loadFile());
+    QCOMPARE(reader.getHistoryInfoList().size(), 4);
 }
 
 void TestApplInfo::readsByteOrderMarksAsQtDoes_data()
