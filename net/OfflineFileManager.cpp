@@ -1,7 +1,6 @@
 #include "OfflineFileManager.h"
 
 #include "core/JsonFileReader.h"
-#include "core/JsonText.h"
 #include "core/TextFileWriter.h"
 
 #include <QJsonArray>
@@ -86,7 +85,7 @@ bool OfflineFileManager::updateFile()
     if (lockRefused(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage))
         return false;
     TextFileWriter writer(path);
-    const QByteArray bytes = JsonText::indented(document);
+    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
     if (!writer.updateFile(bytes)) {
         errorMessage
             = QStringLiteral("Failed to update OfflineFileInfo: %1").arg(writer.getErrorMessage());
