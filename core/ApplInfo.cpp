@@ -28,9 +28,10 @@ const QString PinnedVersionKey = QStringLiteral("pinned_version");
 const QString WebVersionsKey = QStringLiteral("web_versions");
 const QString ProxyInfoKey = QStringLiteral("proxy_info");
 const QString LocaleKey = QStringLiteral("locale");
-// "histories" in "1.0.0" as the file's writer puts it, up to its "[".
+// "histories" in "1.0.0" as the file's writer puts it, up to its "[", and the text of the empty
+// array that stands for the entries in the document.
 const QByteArray HistoriesMember = QByteArrayLiteral("\n        \"histories\": [");
-const QByteArray HistoriesPlaceholder = QByteArrayLiteral("[]");
+const QByteArray HistoriesPlaceholder = QByteArrayLiteral("[\n        ]");
 
 // The application type whose default and pinned versions the file's reader and full writer use.
 const QString EditorType = QStringLiteral("editor");
@@ -70,6 +71,18 @@ QString webPagePath(const WebUpdateInfo& seen, const QString& key)
     if (seen.isInvalid() || !isWebPageAddress(seen.getUrl()))
         return defaultWebPath(key);
     return seen.getUrl();
+}
+
+// Where a document's text holds the empty "histories" array of "1.0.0" that stands for the
+// entries: the position of its "[", or -1 when another member of that name at the same depth
+// holds an empty array too, and the text does not tell which is which.
+int placeOfHistories(const QByteArray& text)
+{
+    static const QByteArray Placed = HistoriesMember + HistoriesPlaceholder.mid(1);
+    const int at = text.indexOf(Placed);
+    if (at < 0 || text.indexOf(Placed, at + 1) >= 0)
+        return -1;
+    return at + HistoriesMember.size() - 1;
 }
 
 QJsonArray compactArray(const QList<EditorInfo>& versions)
@@ -586,19 +599,25 @@ QByteArray ApplInfo::documentBytes() const
     // Unchanged since it was read: the bytes read are its text.
     if (!documentChanged && !diskBytes.isEmpty())
         return diskBytes;
+    const QByteArray text = JsonText::indentedDocument(doc);
     if (!historiesApart)
-        return JsonText::indented(doc);
-    const JsonText::Splice splice { FormatVersionKey, HistoriesKey,
-        [this](QByteArray& out) { writtenHistories.appendText(out); } };
-    const QByteArray text = JsonText::indented(doc, splice);
-    if (!text.isEmpty())
         return text;
-    // Another key holds a number that only Qt writes, and Qt writes the whole document.
-    QJsonObject top = doc.object();
-    QJsonObject sections = top.value(FormatVersionKey).toObject();
-    sections.insert(HistoriesKey, writtenHistories.toArray());
-    top.insert(FormatVersionKey, sections);
-    return JsonText::indented(QJsonDocument(top));
+    const int at = placeOfHistories(text);
+    if (at < 0) {
+        // Another key holds an empty "histories" array at that depth: Qt writes the entries too.
+        QJsonObject top = doc.object();
+        QJsonObject sections = top.value(FormatVersionKey).toObject();
+        sections.insert(HistoriesKey, writtenHistories.toArray());
+        top.insert(FormatVersionKey, sections);
+        return JsonText::indentedDocument(QJsonDocument(top));
+    }
+    const int after = at + HistoriesPlaceholder.size();
+    QByteArray bytes;
+    bytes.reserve(text.size() + writtenHistories.textSize());
+    bytes.append(text.constData(), at);
+    writtenHistories.appendText(bytes);
+    bytes.append(text.constData() + after, text.size() - after);
+    return bytes;
 }
 
 ApplInfo::Parsed ApplInfo::parse(const QByteArray& bytes, QString* errorText)
@@ -627,12 +646,10 @@ bool ApplInfo::splitHistories(
     *document = JsonFileReader::parse(rest, &errorText);
     if (!errorText.isEmpty())
         return false;
-    int placedAt = -1;
-    const JsonText::Splice splice { FormatVersionKey, HistoriesKey, [&placedAt](QByteArray& out) {
-                                       placedAt = out.size();
-                                       out += HistoriesPlaceholder;
-                                   } };
-    return JsonText::indented(*document, splice) == rest && placedAt == begin;
+    const QJsonValue placed
+        = document->object().value(FormatVersionKey).toObject().value(HistoriesKey);
+    return placed.isArray() && placed.toArray().isEmpty()
+        && JsonText::indentedDocument(*document) == rest && placeOfHistories(rest) == begin;
 }
 
 void ApplInfo::take(const Parsed& parsed)

@@ -2,7 +2,6 @@
 
 #include "core/FileLock.h"
 #include "core/JsonFileReader.h"
-#include "core/JsonText.h"
 #include "core/TextFileWriter.h"
 
 #include <QJsonArray>
@@ -97,7 +96,7 @@ bool OfflineFileManager::updateFile()
     if (lock->isBusy(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage))
         return false;
     TextFileWriter writer(path);
-    const QByteArray bytes = JsonText::indented(document);
+    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
     if (!writer.updateFile(bytes)) {
         errorMessage
             = QStringLiteral("Failed to update OfflineFileInfo: %1").arg(writer.getErrorMessage());

@@ -33,7 +33,7 @@
 #include "tests/support/UpdateDocumentMaker.h"
 #include "tests/support/XvfbSession.h"
 
-enum class ProjectKind { Zip, Xml, Corrupt };
+enum class ProjectKind { Zip, Xml, Corrupt, Fifo };
 Q_DECLARE_METATYPE(ProjectKind)
 
 // Runs the built program as a user would: in a private home with a registry fixture whose
@@ -55,6 +55,7 @@ private slots:
     void keepsStoredCopyOnRefusedUpdateDocument();
     void repairsStateFile_data();
     void repairsStateFile();
+    void failsWithoutLauncherEntry_data();
     void failsWithoutLauncherEntry();
 
     void selectsTestModeBySwitch_data();
@@ -401,14 +402,33 @@ void TestLauncherProgram::repairsStateFile()
         standInPath(QStringLiteral("launcher")));
 }
 
+void TestLauncherProgram::failsWithoutLauncherEntry_data()
+{
+    QTest::addColumn<QString>("inPlace");
+    QTest::newRow("no launcher entry") << QString();
+    // A FIFO would be waited for, for good, by a reader that opened it.
+    QTest::newRow("FIFO at the uninstall key") << QStringLiteral("FIFO");
+    QTest::newRow("folder at the uninstall key") << QStringLiteral("folder");
+}
+
 void TestLauncherProgram::failsWithoutLauncherEntry()
 {
+    QFETCH(QString, inPlace);
     QVERIFY(registry->clear());
     QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = registry->filePath();
+    if (!inPlace.isEmpty()) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(inPlace == QLatin1String("FIFO") ? TestFiles::makeFifo(path) : QDir().mkpath(path));
+    }
     QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(1));
     QCOMPARE(shownBoxes(), FailureBox);
-    QVERIFY(logText().contains(
-        QStringLiteral("EditorLaunch::getLauncherVersion: No version info in registry.")));
+    const QString reason = inPlace.isEmpty()
+        ? QStringLiteral("EditorLaunch::getLauncherVersion: No version info in registry.")
+        : QStringLiteral("ProcessLauncher::initialize: Failed to read registry: Not a regular "
+                         "file: %1")
+              .arg(path);
+    QVERIFY2(logText().contains(reason), qPrintable(logText()));
 }
 
 void TestLauncherProgram::selectsTestModeBySwitch_data()
@@ -571,6 +591,8 @@ void TestLauncherProgram::refusesToOpenProject_data()
         << QStringLiteral("scene one.txt") << ProjectKind::Zip << QString() << one;
     QTest::newRow("corrupt file") << QStringLiteral("scene one.zrm") << ProjectKind::Corrupt
                                   << QString() << one;
+    QTest::newRow("FIFO") << QStringLiteral("scene one.zrm") << ProjectKind::Fifo << QString()
+                          << one;
     QTest::newRow("default editor no longer installed")
         << QStringLiteral("scene one.zrm") << ProjectKind::Zip << QStringLiteral("1.4.00") << one;
 }
@@ -847,22 +869,31 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary_data()
 {
     QTest::addColumn<bool>("newerLauncher");
     QTest::addColumn<bool>("namedFile");
+    QTest::addColumn<bool>("foreignLibrary");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("main window") << false << false << 1;
-    QTest::newRow("launcher-update window") << true << false << 1;
-    QTest::newRow("project opened from the command line") << false << true << 0;
+    QTest::newRow("main window") << false << false << false << 1;
+    QTest::newRow("launcher-update window") << true << false << false << 1;
+    QTest::newRow("project opened from the command line") << false << true << false << 0;
+    // A library of another build that needs what this program lacks.
+    QTest::newRow("main window, library of another build") << false << false << true << 1;
+    QTest::newRow("launcher-update window, library of another build") << true << false << true << 1;
 }
 
 void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
 {
     QFETCH(bool, newerLauncher);
     QFETCH(bool, namedFile);
+    QFETCH(bool, foreignLibrary);
     QFETCH(int, exitCode);
 
     program = files->filePath(QStringLiteral("alone/ZarmotLauncher"));
     QVERIFY(QDir().mkpath(QFileInfo(program).path()));
     QVERIFY(QFile::copy(QStringLiteral(ZARMOT_LAUNCHER_EXECUTABLE), program));
+    if (foreignLibrary) {
+        QVERIFY(QFile::copy(QStringLiteral(ZARMOT_FOREIGN_WINDOW_LIBRARY),
+            QFileInfo(program).path() + QStringLiteral("/" ZARMOT_WINDOW_LIBRARY)));
+    }
     if (newerLauncher) {
         server->serve(
             UpdatePath, 200, updateDocument({ launcherUpdate(QStringLiteral("0.4.0")) }), JsonType);
@@ -880,6 +911,11 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
     QCOMPARE(shownBoxes(), FailureBox);
     QVERIFY2(logText().contains(QStringLiteral("main: Failed to load the windows: ")),
         qPrintable(logText()));
+    if (foreignLibrary) {
+        QVERIFY2(
+            logText().contains(QStringLiteral("undefined symbol: zarmotWindowsOfAnotherBuild")),
+            qPrintable(logText()));
+    }
 }
 
 QProcessEnvironment TestLauncherProgram::childEnvironment() const
@@ -1048,6 +1084,8 @@ bool TestLauncherProgram::writeProject(
             path, ProjectFileMaker::lastEditorVersion(recorded));
     case ProjectKind::Corrupt:
         return TestFiles::write(path, QByteArray("PK\x03\x04 torn off here"));
+    case ProjectKind::Fifo:
+        return TestFiles::makeFifo(path);
     }
     return false;
 }

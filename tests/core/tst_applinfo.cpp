@@ -45,6 +45,7 @@ private slots:
     void failedLoadKeepsState();
     void keepsCopyOfReplacedFile_data();
     void keepsCopyOfReplacedFile();
+    void refusesRepairWhenCopyFails_data();
     void refusesRepairWhenCopyFails();
     void reportsWriteFailures();
     void unknownKeysSurviveRewrites();
@@ -73,6 +74,11 @@ private slots:
     void savesOnWhatAnotherRunSaved();
     void takesOverLockOfEndedRun();
     void leavesUnchangedFileAlone();
+    void writesNumbersAsQtDoes_data();
+    void writesNumbersAsQtDoes();
+    void writesEntriesBesideAnotherEmptyHistories();
+    void readsByteOrderMarksAsQtDoes_data();
+    void readsByteOrderMarksAsQtDoes();
     void readsAndWritesAsFromQtsParse();
 
 private:
@@ -635,25 +641,33 @@ void TestApplInfo::repairsDocumentsWithoutSections()
 void TestApplInfo::failedLoadKeepsState_data()
 {
     QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("fifo");
     QTest::addColumn<QString>("error");
-    QTest::newRow("blank") << QByteArray()
+    QTest::newRow("blank") << QByteArray() << false
                            << "^Failed to load ApplInfo file: Blank contents in file: ";
-    QTest::newRow("not json") << QByteArray("ZarmotManager")
+    QTest::newRow("not json") << QByteArray("ZarmotManager") << false
                               << "^Failed to load ApplInfo file: Failed to parse JSON document: "
                                  "code\\[\\d+\\] message\\[.+\\]$";
-    QTest::newRow("cut short") << documentBytes(completeSections()).left(300)
+    QTest::newRow("cut short") << documentBytes(completeSections()).left(300) << false
                                << "^Failed to load ApplInfo file: Failed to parse JSON document: ";
+    QTest::newRow("FIFO")
+        << QByteArray() << true
+        << "^Failed to load ApplInfo file: Not a regular file: .+/ZarmotManager.json$";
 }
 
 void TestApplInfo::failedLoadKeepsState()
 {
     QFETCH(QByteArray, contents);
+    QFETCH(bool, fifo);
     QFETCH(QString, error);
     ApplInfo info(statePath, false);
     loadSections(info, completeSections());
     const QString loadedMessage = info.message;
 
-    QVERIFY(TestFiles::write(statePath, contents));
+    if (fifo)
+        QVERIFY(QFile::remove(statePath) && TestFiles::makeFifo(statePath));
+    else
+        QVERIFY(TestFiles::write(statePath, contents));
     QVERIFY(!info.loadFile());
     QVERIFY2(QRegularExpression(error).match(info.errorMessage).hasMatch(),
         qPrintable(info.errorMessage));
@@ -691,25 +705,41 @@ void TestApplInfo::keepsCopyOfReplacedFile()
     QVERIFY(info.loadFile());
 }
 
+void TestApplInfo::refusesRepairWhenCopyFails_data()
+{
+    QTest::addColumn<bool>("fifo");
+    // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
+    QTest::newRow("folder in the copy's place") << false;
+    // Nor can a FIFO be copied, which would wait for a writer.
+    QTest::newRow("FIFO in the file's place") << true;
+}
+
 void TestApplInfo::refusesRepairWhenCopyFails()
 {
+    QFETCH(bool, fifo);
     const QByteArray contents("{\"1.0.0\": {\"histories\": [");
-    QVERIFY(TestFiles::write(statePath, contents));
-    // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
     const QString backupPath = statePath + QStringLiteral(".bak");
-    QVERIFY(QDir().mkpath(backupPath));
-    QVERIFY(TestFiles::write(backupPath + QStringLiteral("/inside"), "x"));
+    if (fifo) {
+        QVERIFY(TestFiles::makeFifo(statePath));
+    } else {
+        QVERIFY(TestFiles::write(statePath, contents));
+        QVERIFY(QDir().mkpath(backupPath));
+        QVERIFY(TestFiles::write(backupPath + QStringLiteral("/inside"), "x"));
+    }
 
     ApplInfo info(statePath, false);
     QVERIFY(!info.loadFile());
     const QString before = info.message;
     QVERIFY(!info.createFile());
     QCOMPARE(info.errorMessage,
-        QStringLiteral("Failed to create ApplInfo file: Failed to keep a copy of the old file: "
-                       "Failed to open new file: %1")
-            .arg(backupPath));
+        QStringLiteral("Failed to create ApplInfo file: Failed to keep a copy of the old file: %1")
+            .arg(fifo ? QStringLiteral("Not a regular file: %1").arg(statePath)
+                      : QStringLiteral("Failed to open new file: %1").arg(backupPath)));
     QCOMPARE(info.message, before);
-    QCOMPARE(TestFiles::read(statePath), contents);
+    if (fifo)
+        QVERIFY(!QFileInfo(statePath).isFile() && QFileInfo::exists(statePath));
+    else
+        QCOMPARE(TestFiles::read(statePath), contents);
 }
 
 void TestApplInfo::reportsWriteFailures()
@@ -1397,6 +1427,136 @@ void TestApplInfo::leavesUnchangedFileAlone()
     QCOMPARE(sectionsOnDisk().value(QStringLiteral("locale")), QJsonValue(QStringLiteral("en_GB")));
 }
 
+void TestApplInfo::writesNumbersAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::newRow("smallest 64-bit integer") << QByteArray("-9223372036854775808");
+    QTest::newRow("largest 64-bit integer") << QByteArray("9223372036854775807");
+    QTest::newRow("smallest as Qt writes it") << QByteArray("-9223372036854776000");
+    QTest::newRow("beyond 2^53") << QByteArray("9007199254740993");
+    QTest::newRow("below -2^53") << QByteArray("-9007199254740993");
+    QTest::newRow("2^53") << QByteArray("9007199254740992");
+    QTest::newRow("largest int") << QByteArray("2147483647");
+    QTest::newRow("fraction") << QByteArray("3.5");
+    QTest::newRow("whole number with a point") << QByteArray("3.0");
+    QTest::newRow("exponent") << QByteArray("1e300");
+}
+
+// A key that this program does not know may hold any number: the file is written as Qt writes
+// the document that Qt reads from it, with the recent-use entries taken from the bytes or not.
+void TestApplInfo::writesNumbersAsQtDoes()
+{
+    QFETCH(QByteArray, number);
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("future"), QStringLiteral("NUMBER"));
+    const QJsonObject otherKeys { { QStringLiteral("comment"), QStringLiteral("NUMBER") } };
+    const QByteArray bytes = documentBytes(sections, otherKeys).replace("\"NUMBER\"", number);
+    QVERIFY(TestFiles::write(statePath, bytes));
+
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    QCOMPARE(info.getHistoryInfoList().size(), 3);
+    info.setLocale(QStringLiteral("en_GB"));
+    QVERIFY2(info.updateFile(), qPrintable(info.errorMessage));
+
+    QJsonObject expected = QJsonDocument::fromJson(bytes).object();
+    sections = expected.value(QStringLiteral("1.0.0")).toObject();
+    sections.insert(QStringLiteral("locale"), QStringLiteral("en_GB"));
+    expected.insert(QStringLiteral("1.0.0"), sections);
+    QCOMPARE(TestFiles::read(statePath), QJsonDocument(expected).toJson());
+}
+
+// Another key holds an empty "histories" array at the depth of the entries' own, so the text of
+// the document does not tell where the entries go: Qt writes them with the rest.
+void TestApplInfo::writesEntriesBesideAnotherEmptyHistories()
+{
+    const QJsonObject other { { QStringLiteral("histories"), QJsonArray() } };
+    QVERIFY(TestFiles::write(
+        statePath, documentBytes(completeSections(), { { QStringLiteral("0"), other } })));
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    QCOMPARE(info.getHistoryInfoList().size(), 3);
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
+    QVERIFY(info.updateFile());
+
+    const QByteArray saved = TestFiles::read(statePath);
+    QCOMPARE(saved, QJsonDocument::fromJson(saved).toJson());
+    QCOMPARE(topOnDisk().value(QStringLiteral("0")), QJsonValue(other));
+    QCOMPARE(serialNosOnDisk(), (QList<int> { 7, 5, 3, 8 }));
+    ApplInfo reader(statePath, false);
+    QVERIFY(reader.loadFile());
+    QCOMPARE(reader.getHistoryInfoList().size(), 4);
+}
+
+void TestApplInfo::readsByteOrderMarksAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("typeText");
+    QTest::addColumn<QByteArray>("pathText");
+    QTest::addColumn<QString>("path");
+    const QString mark(QChar(0xfeff));
+    const QByteArray markText = "\xef\xbb\xbf";
+    QTest::newRow("mark before the type")
+        << "\"" + markText + "editor\"" << QByteArray("\"/p/a.zrm\"") << QStringLiteral("/p/a.zrm");
+    QTest::newRow("mark before the path")
+        << QByteArray("\"editor\"") << "\"" + markText + "/p/a.zrm\"" << QStringLiteral("/p/a.zrm");
+    QTest::newRow("escaped mark before the path")
+        << QByteArray("\"editor\"") << QByteArray("\"\\ufeff/p/a.zrm\"")
+        << mark + QStringLiteral("/p/a.zrm");
+    QTest::newRow("mark inside the path")
+        << QByteArray("\"editor\"") << "\"/p/" + markText + "a.zrm\""
+        << QStringLiteral("/p/") + mark + QStringLiteral("a.zrm");
+    QTest::newRow("escaped mark inside the path")
+        << QByteArray("\"editor\"") << QByteArray("\"/p/\\ufeffa.zrm\"")
+        << QStringLiteral("/p/") + mark + QStringLiteral("a.zrm");
+}
+
+// Qt's parser drops a byte-order mark that begins a text: an entry is read, listed and written
+// again as Qt reads it, however its file spells the mark.
+void TestApplInfo::readsByteOrderMarksAsQtDoes()
+{
+    QFETCH(QByteArray, typeText);
+    QFETCH(QByteArray, pathText);
+    QFETCH(QString, path);
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("histories"),
+        historyArray({ historyEntry(4, QStringLiteral("PATH"), QStringLiteral("TYPE")) }));
+    QVERIFY(TestFiles::write(statePath,
+        documentBytes(sections).replace("\"PATH\"", pathText).replace("\"TYPE\"", typeText)));
+    const auto listedPaths = [this] {
+        ApplInfo reader(statePath, false);
+        QStringList paths;
+        if (reader.loadFile()) {
+            for (const HistoryInfo& entry : reader.getHistoryInfoList())
+                paths.append(entry.getOpenFilePath());
+        }
+        return paths;
+    };
+    const auto pathsOnDisk = [this] {
+        QStringList paths;
+        for (const QJsonValue& entry :
+            sectionsOnDisk().value(QStringLiteral("histories")).toArray())
+            paths.append(entry[QStringLiteral("openfilepath")].toString());
+        return paths;
+    };
+    QCOMPARE(listedPaths(), QStringList { path });
+
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    info.setLocale(QStringLiteral("en_GB"));
+    QVERIFY(info.updateFile());
+    QCOMPARE(listedPaths(), QStringList { path });
+    QCOMPARE(pathsOnDisk(), QStringList { path });
+
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
+    QVERIFY(info.updateFile());
+    QCOMPARE(listedPaths(), (QStringList { QStringLiteral("/p/new.zrm"), path }));
+    QCOMPARE(pathsOnDisk(), (QStringList { path, QStringLiteral("/p/new.zrm") }));
+    QCOMPARE(
+        info.findHistoryInfo(HistoryInfo(QString(), QString(), QString(), path)).getSerialNo(), 4);
+}
+
 // A file as this program writes it is read and written again through its bytes, any other
 // form through Qt's parser: the two must make the same of the same document. Each document is
 // given once in the written form and once compact, which only the parser reads.
@@ -1421,7 +1581,7 @@ void TestApplInfo::readsAndWritesAsFromQtsParse()
         const Edits edits { random.bounded(5),
             storedPath.isEmpty() || random.bounded(2) ? randomText(random) : storedPath,
             QStringLiteral("xx_%1").arg(seed) };
-        const QByteArray writtenBytes = JsonText::indented(document);
+        const QByteArray writtenBytes = JsonText::indentedDocument(document);
         HistoryEntries entries;
         int end = 0;
         takenFromBytes += entries.scan(

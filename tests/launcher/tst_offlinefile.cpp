@@ -36,7 +36,8 @@ private slots:
     void restoresSavedCopyAfterRestart();
     void restoreOfUnknownUrlFails();
     void tellsUrlsApartExactly();
-    void emptyCopyIsNotRestorable();
+    void unreadableCopyIsNotRestorable_data();
+    void unreadableCopyIsNotRestorable();
     void numbersFromEmptyIndexKeepingOtherMembers();
     void createsMissingFolderForCopy();
     void failedIndexWriteFailsSave();
@@ -148,16 +149,21 @@ bool TestOfflineFile::writeIndex(const QJsonArray& entries, const QJsonObject& o
 void TestOfflineFile::createsIndexAtStartUp_data()
 {
     QTest::addColumn<QByteArray>("index");
-    QTest::newRow("missing") << QByteArray();
-    QTest::newRow("empty") << QByteArray("");
-    QTest::newRow("blank") << QByteArray(" \n");
-    QTest::newRow("unparsable") << QByteArray("{\"offlinefiles\": [");
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("blank") << QByteArray(" \n") << false;
+    QTest::newRow("unparsable") << QByteArray("{\"offlinefiles\": [") << false;
+    QTest::newRow("FIFO") << QByteArray() << true;
 }
 
 void TestOfflineFile::createsIndexAtStartUp()
 {
     QFETCH(QByteArray, index);
-    if (!index.isNull())
+    QFETCH(bool, fifo);
+    if (fifo)
+        QVERIFY(TestFiles::makeFifo(home->offlineIndexFile()));
+    else if (!index.isNull())
         QVERIFY(TestFiles::write(home->offlineIndexFile(), index));
     QVERIFY(startUp());
     QCOMPARE(log->newLines(),
@@ -352,11 +358,25 @@ void TestOfflineFile::tellsUrlsApartExactly()
     }
 }
 
-void TestOfflineFile::emptyCopyIsNotRestorable()
+void TestOfflineFile::unreadableCopyIsNotRestorable_data()
 {
+    QTest::addColumn<QString>("inPlace");
+    QTest::newRow("empty copy") << QString();
+    QTest::newRow("FIFO") << QStringLiteral("FIFO");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void TestOfflineFile::unreadableCopyIsNotRestorable()
+{
+    QFETCH(QString, inPlace);
     QVERIFY(startUp());
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QString()));
     QVERIFY(QFile::exists(copyPath(1)));
+    if (!inPlace.isEmpty()) {
+        QVERIFY(QFile::remove(copyPath(1)));
+        QVERIFY(inPlace == QLatin1String("FIFO") ? TestFiles::makeFifo(copyPath(1))
+                                                 : QDir().mkpath(copyPath(1)));
+    }
     log.reset(new LauncherLog);
     QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QString());
     QCOMPARE(log->newLines(),
