@@ -1,5 +1,6 @@
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,7 @@
 #include "tests/support/ChildPrograms.h"
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/StandInProgram.h"
@@ -77,6 +80,8 @@ private slots:
 
     void offersNewerLauncherBeforeNamedFile_data();
     void offersNewerLauncherBeforeNamedFile();
+    void givesUpOnEndlessNewsPage();
+    void opensBrowserOnlyAfterUserPress();
     void loadsWebKitOnlyWithWindows();
     void failsToShowWindowsWithoutTheirLibrary_data();
     void failsToShowWindowsWithoutTheirLibrary();
@@ -115,7 +120,10 @@ private:
     QList<QStringList> shownBoxes() const;
     QJsonArray histories() const;
     QString updateUrl() const;
+    QString pageUrl(const QString& path) const;
     QByteArray storedCopy(const QString& url) const;
+    // Waits until the log holds the text, while the test's server answers the program.
+    bool waitForLog(const QString& text, QProcess* child) const;
 
     XvfbSession xvfb;
     std::unique_ptr<TestHome> home;
@@ -124,6 +132,8 @@ private:
     std::unique_ptr<LocalHttpServer> server;
     std::vector<std::unique_ptr<QProcess>> children;
     QString program;
+    // Folders searched before the system's PATH by the program, for stand-ins of its tools.
+    QString pathPrefix;
 };
 
 namespace {
@@ -131,6 +141,9 @@ const QString MainTitle = QStringLiteral("Zarmot Launcher");
 const QString UpdateTitle = QStringLiteral("Update Zarmot Launcher");
 const QString ErrorTitle = QStringLiteral("Error");
 const QString UpdatePath = UpdateDocumentMaker::path();
+const QString NewsPath = QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm");
+const QString HowtoPath = QStringLiteral("/Zarmot/Launcher/en_US/HowtoWeb/support.htm");
+const QString LauncherHistoryPath = QStringLiteral("/Zarmot/Launcher/en_US/History/Launcher.htm");
 const QString TestUpdatePath = QStringLiteral("/Test") + UpdatePath;
 const QString InstalledLauncher = QStringLiteral("0.3.7");
 const QByteArray JsonType = "application/json";
@@ -187,6 +200,32 @@ QByteArray editorOnlyDocument()
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
 }
 
+// News markup without end, as much of it as is asked for.
+QByteArray endlessNews(qint64 offset, int size)
+{
+    static const QByteArray piece("<p>News that never ends, <b>again and again</b>.</p>\n");
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = piece.at(int((offset + i) % piece.size()));
+    return bytes;
+}
+
+// The colour of a page's background, to find the page on the screen.
+const QColor PageColour(255, 0, 255);
+
+// The middle of the part of the picture in that colour; a null point when there is none.
+QPoint centreOfColour(const QImage& picture, const QColor& colour)
+{
+    QRect area;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y) == colour)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area.isEmpty() ? QPoint() : area.center();
+}
+
 // What makes the program show a box before any window of its own.
 enum StartUpBoxCause { NoLauncherEntry, LockTaken, ProxyByHostName };
 
@@ -206,6 +245,7 @@ void TestLauncherProgram::initTestCase()
 
 void TestLauncherProgram::init()
 {
+    pathPrefix.clear();
     home = std::make_unique<TestHome>();
     QVERIFY(home->isValid());
     registry = std::make_unique<RegistryFixture>(*home);
@@ -722,6 +762,94 @@ void TestLauncherProgram::offersNewerLauncherBeforeNamedFile()
     QVERIFY(histories().isEmpty());
 }
 
+// A news page that the server never ends, nor the how-to page: the program gives both up within
+// bounded memory and shows the copy kept from the last run.
+void TestLauncherProgram::givesUpOnEndlessNewsPage()
+{
+    server->serve(NewsPath, 200, "<html><body><p>kept news</p></body></html>", "text/html");
+    QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    const QString newsUrl = pageUrl(NewsPath);
+    QVERIFY(storedCopy(newsUrl).contains("kept news"));
+    server->serveGenerated(NewsPath, Q_INT64_C(1) << 40, endlessNews, "text/html");
+    server->serveGenerated(HowtoPath, Q_INT64_C(1) << 40, endlessNews, "text/html");
+
+    QElapsedTimer running;
+    running.start();
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 window = xvfb.waitForWindow(MainTitle, child);
+    QVERIFY(window);
+    const QString shown = QStringLiteral("OfflineFile::restoreOfflineFile: Contents is read from "
+                                         "offline file: URL[%1]")
+                              .arg(newsUrl);
+    QVERIFY2(waitForLog(shown, child), qPrintable(logText()));
+    // Ever more of the page would have come in meanwhile.
+    QTest::qWait(qMax<qint64>(0, 20000 - running.elapsed()));
+    const qint64 peak = ProcessMemory::peakKiBOf(child->processId());
+    QCOMPARE(child->state(), QProcess::Running);
+    QVERIFY(xvfb.closeWindow(window));
+    QCOMPARE(outcome(child), exited(0));
+
+    const QString log = logText();
+    const int givenUp = log.indexOf(QRegularExpression(
+        QStringLiteral("WebBrowserWidget::pageGivenUp: Page (larger than the limit of 4194304 "
+                       "bytes|not loaded within 30 s): \\[%1\\]\n")
+            .arg(QRegularExpression::escape(newsUrl))));
+    const int failed = log.indexOf(
+        QStringLiteral("WebBrowserWidget::loadFinished: Failed to load HTML: [%1]\n").arg(newsUrl));
+    QVERIFY2(givenUp >= 0 && givenUp < failed && failed < log.indexOf(shown), qPrintable(log));
+    QVERIFY(storedCopy(newsUrl).contains("kept news"));
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own bookkeeping makes the figure meaningless there.
+    QVERIFY2(peak > 0 && peak < 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peak)));
+#else
+    Q_UNUSED(peak)
+#endif
+}
+
+// A page that asks for a window again and again, over a link that covers it: the desktop's
+// browser (a stand-in xdg-open first on PATH) opens that link once after the user's press through
+// X, and never before.
+void TestLauncherProgram::opensBrowserOnlyAfterUserPress()
+{
+    const StandInProgram browser(files->filePath(QStringLiteral("bin/xdg-open")));
+    QVERIFY(!browser.write().isEmpty());
+    pathPrefix = QFileInfo(browser.path()).path();
+    const QString href = QStringLiteral("http://www.maker.test/news/full.htm");
+    // The launcher-update window shows the launcher's history page at once.
+    server->serve(
+        UpdatePath, 200, updateDocument({ launcherUpdate(QStringLiteral("0.4.0")) }), JsonType);
+    server->serve(LauncherHistoryPath, 200,
+        QStringLiteral("<html><body style=\"margin:0;background:%1\"><a href=\"%2\" "
+                       "style=\"position:fixed;left:0;top:0;width:100%;height:100%\"></a>"
+                       "<script>var count = 0; setInterval(function () { new Image().src = "
+                       "'/tick?' + ++count; window.open('/elsewhere.htm'); }, 50);</script>"
+                       "</body></html>")
+            .arg(PageColour.name(), href)
+            .toUtf8(),
+        "text/html");
+    const QString tick = QStringLiteral("/tick");
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 window = xvfb.waitForWindow(UpdateTitle, child);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitFor([&] { return server->requestCount(tick) >= 20; }, 60000));
+    QVERIFY(!browser.hasStarted());
+
+    const QPoint page = centreOfColour(xvfb.grab(window), PageColour);
+    QVERIFY(!page.isNull());
+    QVERIFY(xvfb.click(window, page));
+    QVERIFY(browser.waitForRun());
+    const int clickedAt = server->requestCount(tick);
+    QVERIFY(QTest::qWaitFor([&] { return server->requestCount(tick) >= clickedAt + 20; }, 60000));
+    QVERIFY(browser.waitUntilNoneRuns());
+    QCOMPARE(browser.runs(), QList<QStringList> { { href } });
+    QVERIFY(xvfb.closeWindow(window));
+    QCOMPARE(outcome(child), exited(0));
+    // The user's click also names the address that the page is kept under.
+    QVERIFY2(logText().contains(QStringLiteral("WebBrowserWidget::linkClicked: %1\n").arg(href)),
+        qPrintable(logText()));
+    QCOMPARE(server->requestCount(QStringLiteral("/elsewhere.htm")), 0);
+}
+
 // The program itself names the libraries that every run loads; the windows' library, with
 // QtWebKit, is loaded only to show one.
 void TestLauncherProgram::loadsWebKitOnlyWithWindows()
@@ -809,6 +937,9 @@ QProcessEnvironment TestLauncherProgram::childEnvironment() const
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
         QStringLiteral("zarmot-box-recorder:") + boxRecordPath());
     xvfb.addTo(environment);
+    if (!pathPrefix.isEmpty())
+        environment.insert(QStringLiteral("PATH"),
+            pathPrefix + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     return environment;
 }
 
@@ -995,6 +1126,19 @@ QJsonArray TestLauncherProgram::histories() const
 QString TestLauncherProgram::updateUrl() const
 {
     return server->url(UpdatePath) + QStringLiteral("?t=pe1");
+}
+
+QString TestLauncherProgram::pageUrl(const QString& path) const
+{
+    return server->url(path) + QStringLiteral("?t=pe1");
+}
+
+bool TestLauncherProgram::waitForLog(const QString& text, QProcess* child) const
+{
+    return QTest::qWaitFor(
+               [&] { return logText().contains(text) || child->state() == QProcess::NotRunning; },
+               2 * XvfbSession::TimeoutMs)
+        && logText().contains(text);
 }
 
 // The offline copy that the index names for the address; empty when there is none.
