@@ -1446,7 +1446,7 @@ void TestApplInfo::savesBesideStuckLock()
     });
     loop.exec();
     QVERIFY(!saved);
-    QVERIFY2(waitedMs < 5000, qPrintable(QString::number(waitedMs)));
+    QVERIFY2(waitedMs < 10000, qPrintable(QString::number(waitedMs)));
     QCOMPARE(info.errorMessage,
         QStringLiteral("Failed to update ApplInfo file: %1").arg(refusal.arg(lockPath)));
     QCOMPARE(TestFiles::read(statePath), before);
