@@ -200,16 +200,6 @@ QByteArray editorOnlyDocument()
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
 }
 
-// News markup without end, as much of it as is asked for.
-QByteArray endlessNews(qint64 offset, int size)
-{
-    static const QByteArray piece("<p>News that never ends, <b>again and again</b>.</p>\n");
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = piece.at(int((offset + i) % piece.size()));
-    return bytes;
-}
-
 // The colour of a page's background, to find the page on the screen.
 const QColor PageColour(255, 0, 255);
 
@@ -770,8 +760,9 @@ void TestLauncherProgram::givesUpOnEndlessNewsPage()
     QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
     const QString newsUrl = pageUrl(NewsPath);
     QVERIFY(storedCopy(newsUrl).contains("kept news"));
-    server->serveGenerated(NewsPath, Q_INT64_C(1) << 40, endlessNews, "text/html");
-    server->serveGenerated(HowtoPath, Q_INT64_C(1) << 40, endlessNews, "text/html");
+    server->serveGenerated(NewsPath, Q_INT64_C(1) << 40, LocalHttpServer::endlessNews, "text/html");
+    server->serveGenerated(
+        HowtoPath, Q_INT64_C(1) << 40, LocalHttpServer::endlessNews, "text/html");
 
     QElapsedTimer running;
     running.start();

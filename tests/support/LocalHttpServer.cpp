@@ -144,6 +144,15 @@ void LocalHttpServer::serveWithWrongLength(
     routes.insert(path, route);
 }
 
+QByteArray LocalHttpServer::endlessNews(qint64 offset, int size)
+{
+    static const QByteArray piece("<p>News that never ends, <b>again and again</b>.</p>\n");
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = piece.at(int((offset + i) % piece.size()));
+    return bytes;
+}
+
 void LocalHttpServer::serveGenerated(const QString& path, qint64 size)
 {
     serveGenerated(path, size, [](qint64, int size) { return QByteArray(size, 'x'); });

@@ -87,6 +87,8 @@ public:
     // neither memory nor a file on the server's side.
     void serveGenerated(const QString& path, qint64 size, const BodyGenerator& generate,
         const QByteArray& contentType = "application/octet-stream");
+    // A generator of news markup without end, for a page that never finishes.
+    static QByteArray endlessNews(qint64 offset, int size);
     // Forgets every path and folder.
     void clearRoutes();
 

@@ -107,16 +107,6 @@ QStringList copyFiles()
         .entryList({ QStringLiteral("*.html") }, QDir::Files);
 }
 
-// News markup without end, as much of it as is asked for.
-QByteArray endlessNews(qint64 offset, int size)
-{
-    static const QByteArray piece("<p>News that never ends, <b>again and again</b>.</p>\n");
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = piece.at(int((offset + i) % piece.size()));
-    return bytes;
-}
-
 const qint64 Endless = Q_INT64_C(1) << 40;
 
 // What a script or another program can send the view: a press and a release that the window
@@ -349,7 +339,7 @@ void TestWebBrowserWidget::givesUpOnEndlessPage()
     const QByteArray badPage = page(QStringLiteral("bad page"), QString(200, QLatin1Char('.')));
     switch (badServer) {
     case EndlessPage:
-        server.serveGenerated(path, Endless, endlessNews, "text/html");
+        server.serveGenerated(path, Endless, LocalHttpServer::endlessNews, "text/html");
         break;
     case EndlessPicture:
         server.serve(path, 200,
@@ -565,10 +555,11 @@ void TestWebBrowserWidget::windowRequestsOpenOnlyAfterPress()
     const QString href = QStringLiteral("http://www.maker.test/news/full.htm");
     server.serve(QStringLiteral("/opener.htm"), 200,
         page(QStringLiteral("opener"),
-            QStringLiteral("<a id=\"link\" href=\"%1\" style=\"position:fixed;left:0;top:0;"
-                           "width:100%;height:100%\">the link</a><script>var count = 0; setInterval("
-                           "function () { document.title = ++count; window.open('%2'); }, 20);"
-                           "</script>")
+            QStringLiteral(
+                "<a id=\"link\" href=\"%1\" style=\"position:fixed;left:0;top:0;"
+                "width:100%;height:100%\">the link</a><script>var count = 0; setInterval("
+                "function () { document.title = ++count; window.open('%2'); }, 20);"
+                "</script>")
                 .arg(href, server.url(QStringLiteral("/elsewhere.htm")))),
         "text/html");
     loadAndWait(server.url(QStringLiteral("/opener.htm")));
