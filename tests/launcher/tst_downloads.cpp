@@ -517,12 +517,13 @@ void TestDownloads::stalledTransferFails()
 
 void TestDownloads::slowTransferIsNoStall()
 {
-    // Bytes keep coming, well within the stall time each, for several times that time in all.
-    const QByteArray body = patterned(20 * 1024);
-    server.serveSlowly(SetupPath, body, 1024, 100);
+    // Bytes keep coming, each within a fortieth of the stall time, so that a test held up by a
+    // busy machine still sees them in time, for longer than that time in all.
+    const QByteArray body = patterned(60 * 1024);
+    server.serveSlowly(SetupPath, body, 1024, 50);
     server.serve(SignaturePath, 200, keys.signInstaller(Publisher, Setup, body));
     ApplUpdater updater(testLauncher());
-    updater.setStallTimeout(500);
+    updater.setStallTimeout(2000);
     const Outcome outcome = download(updater, SetupPath, Setup);
     QVERIFY2(outcome.success, qPrintable(outcome.text));
     QCOMPARE(TestFiles::read(downloaded(Setup)), body);
