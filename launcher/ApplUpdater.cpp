@@ -7,6 +7,7 @@
 #include "net/BodyDecoder.h"
 #include "net/ReplyReader.h"
 #include "net/TransferCheck.h"
+#include "platform/FileSystemSpace.h"
 #include "platform/ProcessStarter.h"
 #include "platform/Sha256.h"
 #include "platform/SignatureVerifier.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -46,6 +48,27 @@ const qint64 PendingLimit = 8 * 1024 * 1024;
 const qint64 PieceSize = 1024 * 1024;
 // A transfer that brings no byte for this long has stalled; there is no limit to the whole.
 const int DefaultStallTimeout = 60000;
+// What a server that compresses a signature may send: the framing around its 64 bytes.
+const qint64 EncodedSignatureLimit = 1024;
+const QString WriteFailurePrefix = QStringLiteral("ApplUpdater::readReplyFinished: %1");
+
+// A text as the user reads it, translated, and as the log keeps it, in English.
+struct Wording
+{
+    QString shown;
+    QString logged;
+};
+
+template<typename... Arguments> Wording wording(const char* source, const Arguments&... arguments)
+{
+    return { ApplUpdater::tr(source).arg(arguments...),
+        QString::fromLatin1(source).arg(arguments...) };
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes);
+}
 
 // The signature lies at the installer's address with ".sig" after its path, before any query.
 QString signatureUrl(const QString& installerUrl)
@@ -359,7 +382,7 @@ void ApplUpdater::readReplyFinished(qlonglong bytesRead, qlonglong totalBytes)
     if (failed) {
         failDownload(
             QStringLiteral("Failed to download: %1").arg(currentWriter()->getErrorMessage()),
-            QStringLiteral("ApplUpdater::readReplyFinished: %1"));
+            WriteFailurePrefix);
         return;
     }
     if (stage == Stage::Installer) {
@@ -484,6 +507,7 @@ QString ApplUpdater::signaturePath() const
 void ApplUpdater::startTransfer(const QString& url)
 {
     body = std::make_unique<BodyDecoder>();
+    handedOver = 0;
     closeWhenPassedOn = false;
     networkReply = startHttpAccess(url);
     // Qt stops reading the socket while the reply holds this much, and the engine stops taking
@@ -504,9 +528,10 @@ void ApplUpdater::replyDataArrived()
         networkReply->skip(networkReply->bytesAvailable());
         return;
     }
-    if (networkReply->bytesAvailable() == 0 || (!replyReader && !startWriter()))
-        return;
-    passBodyOn();
+    // The writer starts with the headers, so that a length that cannot be taken is refused
+    // before any of the body is read.
+    if (replyReader || startWriter())
+        passBodyOn();
 }
 
 void ApplUpdater::pieceWritten()
@@ -523,10 +548,10 @@ void ApplUpdater::transferStalled()
 {
     if (!downloading)
         return;
-    failDownload(tr("HTTP access failed: no data received for %1 seconds from %2")
-                     .arg(stallTimer.interval() / 1000.0)
-                     .arg(networkReply->url().toString()),
-        QStringLiteral("ApplUpdater::transferStalled: %1"));
+    const Wording text
+        = wording(QT_TR_NOOP("HTTP access failed: no data received for %1 seconds from %2"),
+            QString::number(stallTimer.interval() / 1000.0), networkReply->url().toString());
+    failDownload(text.shown, text.logged, QStringLiteral("ApplUpdater::transferStalled: %1"));
 }
 
 bool ApplUpdater::startWriter()
@@ -535,12 +560,14 @@ bool ApplUpdater::startWriter()
         failTransfer(body->getErrorMessage());
         return false;
     }
+    if (!announcedLengthFits())
+        return false;
     std::unique_ptr<BinaryFileWriter>& writer = currentWriter();
     writer = std::make_unique<BinaryFileWriter>(
         stage == Stage::Installer ? downloadFilePath : signaturePath());
     if (!writer->createFile()) {
         failDownload(QStringLiteral("Failed to download: %1").arg(writer->getErrorMessage()),
-            QStringLiteral("ApplUpdater::readReplyFinished: %1"));
+            WriteFailurePrefix);
         return false;
     }
     // The length of an encoded body says nothing of the bytes written.
@@ -563,7 +590,10 @@ void ApplUpdater::passBodyOn()
         if (!body->hasPendingInput()) {
             if (networkReply->bytesAvailable() == 0)
                 break;
-            body->feed(networkReply->read(PieceSize));
+            const QByteArray sent = networkReply->read(PieceSize);
+            if (!takesSentBytes(sent.size()))
+                return;
+            body->feed(sent);
         }
         if (!body->decode(piece, PieceSize)) {
             failTransfer(body->getErrorMessage());
@@ -572,11 +602,14 @@ void ApplUpdater::passBodyOn()
         // A stream's framing may take bytes that bring nothing yet.
         if (piece.isEmpty())
             continue;
+        if (!takesPiece(piece.size()))
+            return;
         // Hashed here rather than by the writer, so that the two take turns with the disk's
         // speed rather than adding up.
         if (stage == Stage::Installer)
             installerHash->addData(piece.constData(), piece.size());
         replyReader->append(piece);
+        handedOver += piece.size();
     }
     if (!closeWhenPassedOn || body->hasPendingInput() || networkReply->bytesAvailable() > 0)
         return;
@@ -588,13 +621,75 @@ void ApplUpdater::passBodyOn()
     replyReader->closeInput();
 }
 
+bool ApplUpdater::announcedLengthFits()
+{
+    const QVariant announced = networkReply->header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid())
+        return true;
+    // An encoded installer's length is that of its compressed bytes, which inflate to more.
+    const qint64 length = announced.toLongLong();
+    return stage == Stage::Signature ? takesSentBytes(length) : leavesMarginFree(length, 0);
+}
+
+bool ApplUpdater::takesSentBytes(qint64 size)
+{
+    if (stage == Stage::Installer)
+        return true;
+    const qint64 sent = body->getReceivedSize() + size;
+    if (sent <= (body->isEncoded() ? EncodedSignatureLimit : SignatureVerifier::SignatureSize))
+        return true;
+    refuseSignatureOfSize(sent);
+    return false;
+}
+
+bool ApplUpdater::takesPiece(qint64 size)
+{
+    if (stage == Stage::Signature) {
+        if (handedOver + size <= SignatureVerifier::SignatureSize)
+            return true;
+        refuseSignatureOfSize(handedOver + size);
+        return false;
+    }
+    const qint64 pending = replyReader->pendingBytes();
+    return leavesMarginFree(pending + size, handedOver - pending);
+}
+
+bool ApplUpdater::leavesMarginFree(qint64 unwritten, qint64 written)
+{
+    if (unwritten == 0)
+        return true;
+    const QString folder = QFileInfo(downloadFilePath).absolutePath();
+    FileSystemSpace space(folder);
+    // A file system that cannot be asked shows its trouble when the file is written.
+    if (!space.measure())
+        return true;
+    // The file's last block is taken whole.
+    if (unwritten + space.blockSize() - 1 <= space.bytesAvailable() - FreeSpaceMargin)
+        return true;
+    // What is written so far goes with the failure.
+    const Wording text = wording(QT_TR_NOOP("Disk space ran out in %1: the download needs at "
+                                            "least %2 and %3 must stay free, but %4 is free."),
+        folder, sizeText(written + unwritten), sizeText(FreeSpaceMargin),
+        sizeText(space.bytesAvailable() + written));
+    failDownload(text.shown, text.logged, WriteFailurePrefix);
+    return false;
+}
+
+void ApplUpdater::refuseSignatureOfSize(qint64 size)
+{
+    failDownload(SignatureVerifier::wrongSizeRefusal(downloadFilePath, size), WriteFailurePrefix);
+}
+
 void ApplUpdater::failTransfer(const QString& failure)
 {
-    failDownload(stage == Stage::Installer
-            ? QStringLiteral("HTTP access failed: %1").arg(failure)
-            : tr("The signature of %1 could not be downloaded: %2")
-                  .arg(QFileInfo(downloadFilePath).fileName(), failure),
-        QStringLiteral("ApplUpdater::replyFinished: %1"));
+    const QString prefix = QStringLiteral("ApplUpdater::replyFinished: %1");
+    if (stage == Stage::Installer) {
+        failDownload(QStringLiteral("HTTP access failed: %1").arg(failure), prefix);
+        return;
+    }
+    const Wording text = wording(QT_TR_NOOP("The signature of %1 could not be downloaded: %2"),
+        QFileInfo(downloadFilePath).fileName(), failure);
+    failDownload(text.shown, text.logged, prefix);
 }
 
 void ApplUpdater::moveVerifiedFilesIntoPlace()
@@ -602,14 +697,13 @@ void ApplUpdater::moveVerifiedFilesIntoPlace()
     SignatureVerifier verifier(downloadFilePath);
     verifier.setSignatureFile(signatureWriter->temporaryPath());
     if (!verifier.verifyDigest(installerDigest)) {
-        failDownload(
-            verifier.getErrorMessage(), QStringLiteral("ApplUpdater::readReplyFinished: %1"));
+        failDownload(verifier.getErrorMessage(), WriteFailurePrefix);
         return;
     }
     for (BinaryFileWriter* writer : { installerWriter.get(), signatureWriter.get() }) {
         if (!writer->updateFile()) {
             failDownload(QStringLiteral("Failed to download: %1").arg(writer->getErrorMessage()),
-                QStringLiteral("ApplUpdater::readReplyFinished: %1"));
+                WriteFailurePrefix);
             return;
         }
     }
@@ -645,12 +739,18 @@ void ApplUpdater::stopReader()
 
 void ApplUpdater::failDownload(const QString& text, const QString& logPrefix)
 {
+    failDownload(text, text, logPrefix);
+}
+
+void ApplUpdater::failDownload(
+    const QString& shown, const QString& logged, const QString& logPrefix)
+{
     abortTransfer();
     stopReader();
     downloading = false;
     discardUnfinishedDownload();
-    errorMessage = text;
-    launcher->writeLog(logPrefix.arg(errorMessage));
+    errorMessage = shown;
+    launcher->writeLog(logPrefix.arg(logged));
     emit signalDownloadFinished(errorMessage, false);
 }
 

@@ -53,11 +53,14 @@ public:
     // outside that folder; nothing is started then.
     // Both files are written under private temporary names in the Downloads folder and get
     // their own names only once the signature has verified; a failure or a cancel leaves the
-    // folder as it was.
+    // folder as it was. The installer is refused before it would leave less than the margin free
+    // on the file system, and a signature as soon as it would pass its 64 bytes.
     bool startDownload(const QString& url, const QString& fileName);
     void cancelDownload();
     // How long a download may go without receiving a byte before it fails (60 s).
     void setStallTimeout(int msecs);
+    // What an installer download leaves free on the file system that holds the Downloads folder.
+    static constexpr qint64 FreeSpaceMargin = 256 * 1024 * 1024;
     // Starts the downloaded installer once its signature verifies.
     bool openDownloadFile(bool waitForExit);
     bool openUninstallerFile(const QString& path, bool waitForExit);
@@ -85,6 +88,16 @@ private:
     void pieceWritten();
     void transferStalled();
     bool startWriter();
+    // Whether the length the reply announces can be taken; fails the download when not.
+    bool announcedLengthFits();
+    // Whether the next bytes as the server sent them, and then the next piece decoded from them,
+    // can be taken: a signature stays within its size, an installer leaves the margin free. Each
+    // fails the download when not.
+    bool takesSentBytes(qint64 size);
+    bool takesPiece(qint64 size);
+    // Whether the bytes not yet written leave the margin free, with the bytes already written.
+    bool leavesMarginFree(qint64 unwritten, qint64 written);
+    void refuseSignatureOfSize(qint64 size);
     // Hands the reply's bytes, decoded, to the writer thread until it holds the limit; once the
     // reply has ended and all of it is handed over, closes the writer's input.
     void passBodyOn();
@@ -99,6 +112,8 @@ private:
     QString signaturePath() const;
     void stopReader();
     void failDownload(const QString& text, const QString& logPrefix);
+    // The user reads the failure in the language of the translation; the log keeps it in English.
+    void failDownload(const QString& shown, const QString& logged, const QString& logPrefix);
     void discardUnfinishedDownload();
     // Whether this build's target system has an installer address and file name in the entry:
     // an entry without them cannot be installed here and is never offered.
@@ -124,6 +139,8 @@ private:
     QByteArray installerDigest;
     // The current reply's body, as it is read off the reply.
     std::unique_ptr<BodyDecoder> body;
+    // The bytes of the current reply's body handed to the writer.
+    qint64 handedOver = 0;
     // The reply has ended: the writer's input is closed once the rest is handed over.
     bool closeWhenPassedOn = false;
     QTimer stallTimer;

@@ -110,8 +110,14 @@ bool BodyDecoder::inflateInto(QByteArray& piece, int maxSize)
     piece.resize(maxSize);
     int filled = 0;
     while (filled < maxSize && hasPendingInput()) {
-        // A server may send several members one after the other, as gzip allows.
         if (streamEnded) {
+            // As gzip(1) does, zero bytes after the last member are taken as padding.
+            if (padded || input.at(inputOffset) == '\0') {
+                if (!skipPadding())
+                    return false;
+                continue;
+            }
+            // A server may send several members one after the other, as gzip allows.
             inflateReset(&stream);
             streamEnded = false;
         }
@@ -144,6 +150,18 @@ bool BodyDecoder::inflateInto(QByteArray& piece, int maxSize)
         outputHeldBack = !streamEnded && stream.avail_out == 0;
     }
     piece.truncate(filled);
+    return true;
+}
+
+bool BodyDecoder::skipPadding()
+{
+    padded = true;
+    const auto isZero = [](char byte) { return byte == '\0'; };
+    if (!std::all_of(input.constBegin() + inputOffset, input.constEnd(), isZero)) {
+        return fail(QStringLiteral("Failed to decode the %1 body: data after the zero padding")
+                        .arg(QString::fromLatin1(encoding)));
+    }
+    inputOffset = input.size();
     return true;
 }
 

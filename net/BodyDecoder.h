@@ -61,6 +61,8 @@ public:
 
 private:
     bool inflateInto(QByteArray& piece, int maxSize);
+    // Takes the rest of the input as padding after the last member: zero bytes, nothing else.
+    bool skipPadding();
     bool startInflating(int windowBits);
     bool mayRetryAsRawDeflate() const;
     bool retryAsRawDeflate();
@@ -78,6 +80,8 @@ private:
     z_stream stream {};
     bool inflating = false;
     bool streamEnded = false;
+    // Zero bytes have come after the last member: only more of them may follow.
+    bool padded = false;
     // The inflater filled the last piece and may hold more output for the input it has read.
     bool outputHeldBack = false;
     // Once tried, or once past the bytes where bad zlib framing would show.

@@ -131,18 +131,31 @@ bool SignatureVerifier::readSignature()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("the signature file %1 cannot be read").arg(path));
-    if (file.size() != SignatureSize)
-        return fail(QStringLiteral("the signature is %1 bytes long instead of %2")
-                        .arg(file.size())
-                        .arg(SignatureSize));
+    if (file.size() != SignatureSize) {
+        errorMessage = wrongSizeRefusal(filePath, file.size());
+        return false;
+    }
     signature = file.readAll();
     if (signature.size() != SignatureSize)
         return fail(QStringLiteral("the signature file %1 cannot be read").arg(path));
     return true;
 }
 
+QString SignatureVerifier::wrongSizeRefusal(const QString& filePath, qint64 size)
+{
+    return refusal(filePath,
+        QStringLiteral("the signature is %1 bytes long instead of %2")
+            .arg(size)
+            .arg(SignatureSize));
+}
+
 bool SignatureVerifier::fail(const QString& check)
 {
-    errorMessage = QStringLiteral("Signature check failed for %1: %2").arg(filePath, check);
+    errorMessage = refusal(filePath, check);
     return false;
+}
+
+QString SignatureVerifier::refusal(const QString& filePath, const QString& check)
+{
+    return QStringLiteral("Signature check failed for %1: %2").arg(filePath, check);
 }

@@ -26,12 +26,15 @@ public:
     QString getErrorMessage() const { return errorMessage; }
 
     static QString signaturePath(const QString& filePath);
+    // The refusal of a signature of the wrong size, as the checks give it.
+    static QString wrongSizeRefusal(const QString& filePath, qint64 size);
     // "zarmot-installer-signature-v1\n<file name>\n<lowercase hex SHA-256>\n", in UTF-8.
     static QByteArray manifest(const QString& fileName, const QByteArray& sha256Hex);
 
 private:
     bool readSignature();
     bool fail(const QString& check);
+    static QString refusal(const QString& filePath, const QString& check);
 
     QString filePath;
     QString signatureFile;

@@ -36,6 +36,8 @@ check_suppressions() {
 }
 
 check_suppressions || exit 1
+# The product folders must depend one way.
+python3 "$root/scripts/check-includes.py" || exit 1
 
 bash "$root/scripts/setup.sh" || exit 1
 ZARMOT_BUILD_DIR="$root/build-asan" \

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Merges the source texts of the code (core/, net/, ui/: sources and forms) and the Qt button texts
+# Merges the source texts of the code (core/, net/, launcher/, ui/: sources and forms) and the Qt button texts
 # of resources/i18n/QtButtonTexts.h into the committed Japanese translation, for running after the user interface has changed. Existing translations
 # are kept. New texts come in unfinished and tst_translation fails until they are translated.
 #
@@ -21,7 +21,7 @@ case "${1:-}" in
 esac
 
 cd "$root"
-"$lupdate" "${options[@]}" core net ui resources/i18n/QtButtonTexts.h -ts "$ts"
+"$lupdate" "${options[@]}" core net launcher ui resources/i18n/QtButtonTexts.h -ts "$ts"
 
 vanished=$(grep -c 'type="vanished"' "$ts" || true)
 if [ "$vanished" -gt 0 ]; then

@@ -36,6 +36,10 @@ Please install the editor of the displayed version again.</source>
         <source>HTTP access failed: no data received for %1 seconds from %2</source>
         <translation>HTTP アクセスに失敗しました: %2 から %1 秒間データを受信しませんでした</translation>
     </message>
+    <message>
+        <source>Disk space ran out in %1: the download needs at least %2 and %3 must stay free, but %4 is free.</source>
+        <translation>%1 のディスク容量が足りません: ダウンロードには少なくとも %2 が必要で、%3 の空きを残す必要がありますが、空きは %4 です。</translation>
+    </message>
 </context>
 <context>
     <name>DownloadDialog</name>

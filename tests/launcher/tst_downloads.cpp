@@ -1,6 +1,7 @@
 #include "launcher/ProcessLauncher.h"
 #include "core/Registry.h"
 #include "launcher/ApplUpdater.h"
+#include "platform/FileSystemSpace.h"
 #include "platform/Sha256.h"
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LauncherTestMain.h"
@@ -9,6 +10,7 @@
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/SigningKeys.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
@@ -19,10 +21,14 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 
 class TestDownloads : public QObject
@@ -60,9 +66,15 @@ private slots:
     void refusesUndecodableBody_data();
     void refusesUndecodableBody();
     void compressedBombStaysInBoundedMemory();
+    void keepsMarginFreeOnTheDisk_data();
+    void keepsMarginFreeOnTheDisk();
+    void logsInEnglishUnderJapanese_data();
+    void logsInEnglishUnderJapanese();
 
     void refusesBadSignatureAtDownload_data();
     void refusesBadSignatureAtDownload();
+    void refusesSignatureBeyondItsSize_data();
+    void refusesSignatureBeyondItsSize();
     void startsOnlyVerifiedInstaller_data();
     void startsOnlyVerifiedInstaller();
     void refusesInstallerWithoutDownload();
@@ -97,6 +109,9 @@ private:
     // installer's name and its signature. A download that fails must leave them as they are.
     QMap<QString, QByteArray> layOutFormerFiles() const;
     QByteArray installer(const QString& marker) const;
+    // Mounts a small disk on the Downloads folder, with a little more free than the engine
+    // leaves; the reason when it cannot.
+    QString mountSmallDisk();
 
     static const QString Publisher;
     SigningKeys keys;
@@ -104,6 +119,7 @@ private:
     LocalHttpServer server;
     // What the application object logged since the test function began.
     LauncherLog log;
+    std::unique_ptr<SmallDisk> smallDisk;
 };
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestDownloads)
@@ -124,6 +140,8 @@ const QString NotRunning
     = QStringLiteral("ApplUpdater::cancelDownload: Downloading not yet started");
 const int Patience = 60000;
 const int Mebibyte = 1024 * 1024;
+// Beyond the margin that a download leaves free on the disk.
+const qint64 RoomOnSmallDisk = 32 * Mebibyte;
 // What a download may cost beyond the memory in use before it: the buffers of the transfer and
 // of the writer.
 constexpr qint64 MemoryBoundKiB = 64 * 1024;
@@ -158,6 +176,7 @@ void TestDownloads::init()
 
 void TestDownloads::cleanup()
 {
+    smallDisk.reset();
     QFile::remove(downloads());
     QDir(downloads()).removeRecursively();
 }
@@ -231,6 +250,13 @@ QMap<QString, QByteArray> TestDownloads::layOutFormerFiles() const
     for (auto it = former.cbegin(); it != former.cend(); ++it)
         TestFiles::write(downloaded(it.key()), it.value());
     return former;
+}
+
+QString TestDownloads::mountSmallDisk()
+{
+    smallDisk
+        = std::make_unique<SmallDisk>(downloads(), ApplUpdater::FreeSpaceMargin + RoomOnSmallDisk);
+    return smallDisk->isMounted() ? QString() : smallDisk->whyNotMounted();
 }
 
 // A stand-in installer that leaves a marker file when it runs.
@@ -865,6 +891,166 @@ void TestDownloads::compressedBombStaysInBoundedMemory()
     QVERIFY2(excess.isEmpty(), qPrintable(excess));
 }
 
+namespace {
+// The refusal of a download that would leave less than the margin free, with the sizes
+// formatted as the engine formats them.
+QString noRoom(const QString& folder, qint64 needed, qint64 free)
+{
+    const auto size = [](qint64 bytes) { return QLocale::c().formattedDataSize(bytes); };
+    return QStringLiteral("Disk space ran out in %1: the download needs at least %2 and %3 must "
+                          "stay free, but %4 is free.")
+        .arg(folder, size(needed), size(ApplUpdater::FreeSpaceMargin), size(free));
+}
+
+qint64 bytesAvailable(const QString& folder)
+{
+    FileSystemSpace space(folder);
+    return space.measure() ? space.bytesAvailable() : -1;
+}
+} // namespace
+
+void TestDownloads::keepsMarginFreeOnTheDisk_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("announced beyond the free space") << "announced";
+    QTest::newRow("no length, beyond the free space") << "unannounced";
+    QTest::newRow("inflating beyond the free space") << "inflating";
+    QTest::newRow("within the free space") << "fits";
+}
+
+void TestDownloads::keepsMarginFreeOnTheDisk()
+{
+    QFETCH(QString, kind);
+    const QString reason = mountSmallDisk();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    const QMap<QString, QByteArray> former = layOutFormerFiles();
+    const qint64 tooMuch = RoomOnSmallDisk + 8 * Mebibyte;
+    const QByteArray fitting(RoomOnSmallDisk / 2, 'i');
+    if (kind == "announced")
+        server.serveGenerated(SetupPath, tooMuch);
+    else if (kind == "unannounced")
+        server.serveWithoutLength(SetupPath, QByteArray(int(tooMuch), 'u'));
+    else if (kind == "inflating")
+        server.serveEncoded(SetupPath,
+            CompressedBody::zeros(int(tooMuch / Mebibyte), Framing::Gzip), "gzip",
+            "application/octet-stream");
+    else
+        publish(SetupPath, fitting);
+    ApplUpdater updater(testLauncher());
+    const qint64 freeBefore = bytesAvailable(downloads());
+    QVERIFY(freeBefore > ApplUpdater::FreeSpaceMargin);
+    // The writer fills the disk on its own thread: the free space is looked at as often as the
+    // event loop allows while the download runs.
+    qint64 leastFree = freeBefore;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout,
+        [&] { leastFree = qMin(leastFree, bytesAvailable(downloads())); });
+    watch.start(1);
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    watch.stop();
+    QVERIFY(outcome.finished);
+    QVERIFY2(leastFree >= ApplUpdater::FreeSpaceMargin, qPrintable(QString::number(leastFree)));
+    if (kind == "fits") {
+        QVERIFY2(outcome.success, qPrintable(outcome.text));
+        QCOMPARE(TestFiles::read(downloaded(Setup)), fitting);
+        return;
+    }
+    QVERIFY(!outcome.success);
+    if (kind == "announced") {
+        // Refused before the body: nothing of it was written.
+        QCOMPARE(outcome.text, noRoom(downloads(), tooMuch, freeBefore));
+    } else {
+        // The sizes are those of the moment when the writer had filled the disk to the margin.
+        QString pattern = QRegularExpression::escape(noRoom(downloads(), 0, 0));
+        pattern.replace(QRegularExpression::escape(QLocale::c().formattedDataSize(0)),
+            QStringLiteral("[0-9.]+ MiB"));
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'))
+                     .match(outcome.text)
+                     .hasMatch(),
+            qPrintable(outcome.text));
+    }
+    QCOMPARE(updater.errorMessage, outcome.text);
+    QVERIFY(
+        log.newText().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + outcome.text));
+    QCOMPARE(server.requestCount(SignaturePath), 0);
+    QCOMPARE(downloadedContents(), former);
+    updater.cancelDownload();
+    QVERIFY(log.newText().contains(NotRunning));
+}
+
+void TestDownloads::logsInEnglishUnderJapanese_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("signature missing") << "signature missing";
+    QTest::newRow("transfer stalled") << "stalled";
+    QTest::newRow("no room on the disk") << "no room";
+}
+
+// The box shows the engine's text in the user's language; the log keeps it in English.
+void TestDownloads::logsInEnglishUnderJapanese()
+{
+    QFETCH(QString, kind);
+    const QByteArray body = patterned(1000);
+    const char* source = nullptr;
+    QStringList arguments;
+    QString prefix = QStringLiteral("ApplUpdater::replyFinished: ");
+    qint64 freeBefore = 0;
+    if (kind == "no room") {
+        const QString reason = mountSmallDisk();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        freeBefore = bytesAvailable(downloads());
+    }
+    if (kind == "signature missing") {
+        server.serve(SetupPath, 200, body);
+        source = "The signature of %1 could not be downloaded: %2";
+        arguments << Setup
+                  << QStringLiteral("Error transferring %1 - server replied: Not Found")
+                         .arg(server.url(SignaturePath));
+    } else if (kind == "stalled") {
+        server.serveNeverAnswered(SetupPath);
+        source = "HTTP access failed: no data received for %1 seconds from %2";
+        arguments << QStringLiteral("0.5") << server.url(SetupPath);
+        prefix = QStringLiteral("ApplUpdater::transferStalled: ");
+    } else {
+        server.serveGenerated(SetupPath, RoomOnSmallDisk + Mebibyte);
+        source = "Disk space ran out in %1: the download needs at least %2 and %3 must stay free, "
+                 "but %4 is free.";
+        const auto size = [](qint64 bytes) { return QLocale::c().formattedDataSize(bytes); };
+        arguments << downloads() << size(RoomOnSmallDisk + Mebibyte)
+                  << size(ApplUpdater::FreeSpaceMargin) << size(freeBefore);
+        prefix = QStringLiteral("ApplUpdater::readReplyFinished: ");
+    }
+    // Installed as a Japanese start installs it, until the end of the test.
+    QTranslator translation;
+    QVERIFY(translation.load(QStringLiteral(":/i18n/launcherapp_ja_JP")));
+    QVERIFY(QCoreApplication::installTranslator(&translation));
+    QString english = QString::fromLatin1(source);
+    QString japanese = QCoreApplication::translate("ApplUpdater", source);
+    QVERIFY2(japanese != english, source);
+    for (const QString& argument : qAsConst(arguments)) {
+        english = english.arg(argument);
+        japanese = japanese.arg(argument);
+    }
+    ApplUpdater updater(testLauncher());
+    updater.setStallTimeout(500);
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY(!outcome.success);
+    QCOMPARE(outcome.text, japanese);
+    QCOMPARE(updater.errorMessage, japanese);
+    const QStringList lines = log.newLines();
+    QVERIFY2(lines.contains(prefix + english), qPrintable(lines.join(QLatin1Char('\n'))));
+    for (const QString& line : lines) {
+        const bool ascii
+            = std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        QVERIFY2(ascii, qPrintable(line));
+    }
+}
+
 void TestDownloads::refusesBadSignatureAtDownload_data()
 {
     QTest::addColumn<QString>("flaw");
@@ -906,6 +1092,66 @@ void TestDownloads::refusesBadSignatureAtDownload()
     QCOMPARE(downloadedContents(), former);
     QVERIFY(!updater.openDownloadFile(true));
     QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(downloadedContents(), former);
+}
+
+void TestDownloads::refusesSignatureBeyondItsSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    // The size that the refusal names, or 0 where that is what had come when it was refused.
+    QTest::addColumn<qint64>("named");
+    QTest::newRow("announced far beyond") << "announced" << qint64(64) * Mebibyte;
+    QTest::newRow("announced a byte beyond") << "65 bytes" << qint64(65);
+    QTest::newRow("no length, far beyond") << "unannounced" << qint64(0);
+    QTest::newRow("compressed, inflating far beyond") << "inflating" << qint64(0);
+    // Members that inflate to nothing, one after the other.
+    QTest::newRow("compressed, sent far beyond") << "empty members" << qint64(0);
+}
+
+// The signature is 64 bytes: a reply that would bring more is refused as soon as it shows, before
+// it can fill the disk, and the writer gets no more than 64 bytes of it.
+void TestDownloads::refusesSignatureBeyondItsSize()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, named);
+    const QMap<QString, QByteArray> former = layOutFormerFiles();
+    server.serve(SetupPath, 200, patterned(1000));
+    if (kind == "announced") {
+        server.serveGenerated(SignaturePath, named);
+    } else if (kind == "65 bytes") {
+        server.serve(SignaturePath, 200, QByteArray(65, 's'));
+    } else if (kind == "unannounced") {
+        server.serveWithoutLength(SignaturePath, QByteArray(8 * Mebibyte, 's'));
+    } else if (kind == "inflating") {
+        server.serveEncoded(SignaturePath, CompressedBody::zeros(64, Framing::Gzip), "gzip",
+            "application/octet-stream");
+    } else {
+        QByteArray members;
+        while (members.size() < 4096)
+            members += CompressedBody::encode(QByteArray(), Framing::Gzip);
+        server.serveEncoded(SignaturePath, members, "gzip", "application/octet-stream");
+    }
+    ApplUpdater updater(testLauncher());
+    // Should more than a piece of the reply be written, the download fails with another text.
+    FileSizeLimit limit(Mebibyte);
+    QVERIFY(limit.isActive());
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY(!outcome.success);
+    const QRegularExpression refusal(QStringLiteral("^Signature check failed for %1: the signature "
+                                                    "is (\\d+) bytes long instead of 64$")
+                                         .arg(QRegularExpression::escape(downloaded(Setup))));
+    const QRegularExpressionMatch match = refusal.match(outcome.text);
+    QVERIFY2(match.hasMatch(), qPrintable(outcome.text));
+    const qint64 size = match.captured(1).toLongLong();
+    if (named > 0)
+        QCOMPARE(size, named);
+    else
+        QVERIFY2(size > 64 && size <= 64 + Mebibyte, qPrintable(outcome.text));
+    QCOMPARE(updater.errorMessage, outcome.text);
+    QVERIFY(
+        log.newText().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + outcome.text));
     QCOMPARE(downloadedContents(), former);
 }
 

@@ -12,6 +12,8 @@ class TestBodyDecoder : public QObject
 private slots:
     void decodesInPiecesWhateverTheSplit_data();
     void decodesInPiecesWhateverTheSplit();
+    void takesZeroPaddingAndNothingElse_data();
+    void takesZeroPaddingAndNothingElse();
 };
 
 using CompressedBody::Framing;
@@ -85,6 +87,69 @@ void TestBodyDecoder::decodesInPiecesWhateverTheSplit()
     QCOMPARE(decoded.size(), text.size());
     QVERIFY(decoded == text);
     QCOMPARE(decoder.getReceivedSize(), qint64(sent.size()));
+}
+
+// gzip(1) takes zero bytes after the last member as padding, as tape archives leave them, and
+// refuses anything else there.
+void TestBodyDecoder::takesZeroPaddingAndNothingElse_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("feedSize");
+    // Empty when the body is taken.
+    QTest::addColumn<QString>("failure");
+    const QByteArray text = repetitiveText();
+    const QByteArray gzip = CompressedBody::encode(text, Framing::Gzip);
+    const QByteArray zeros(10000, '\0');
+    QTest::newRow("gzip, then zeros") << QByteArray("gzip") << gzip + zeros << 0 << QString();
+    QTest::newRow("gzip, then zeros, fed a byte at a time")
+        << QByteArray("gzip") << gzip + zeros << 1 << QString();
+    QTest::newRow("gzip, then zeros in their own pieces")
+        << QByteArray("gzip") << gzip + zeros << gzip.size() << QString();
+    QTest::newRow("gzip, then one zero") << QByteArray("gzip") << gzip + '\0' << 0 << QString();
+    QTest::newRow("zlib, then zeros")
+        << QByteArray("deflate") << CompressedBody::encode(text, Framing::Zlib) + zeros << 0
+        << QString();
+    const QString afterPadding
+        = QStringLiteral("Failed to decode the gzip body: data after the zero padding");
+    QTest::newRow("zeros, then a byte")
+        << QByteArray("gzip") << gzip + zeros + 'x' << 0 << afterPadding;
+    QTest::newRow("zeros, then a byte in a later piece")
+        << QByteArray("gzip") << gzip + zeros + 'x' << gzip.size() + 100 << afterPadding;
+    QTest::newRow("zeros, then another member")
+        << QByteArray("gzip") << gzip + zeros + gzip << 0 << afterPadding;
+    QTest::newRow("zeros before any member")
+        << QByteArray("gzip") << zeros + gzip << 0
+        << QStringLiteral("Failed to decode the gzip body: unknown compression method");
+    QTest::newRow("other bytes after the member")
+        << QByteArray("gzip") << gzip + "trailing" << 0
+        << QStringLiteral("Failed to decode the gzip body: incorrect header check");
+}
+
+void TestBodyDecoder::takesZeroPaddingAndNothingElse()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, feedSize);
+    QFETCH(QString, failure);
+    BodyDecoder decoder;
+    QVERIFY(decoder.setEncoding(encoding));
+    QByteArray decoded;
+    QByteArray piece;
+    bool decodes = true;
+    const int step = feedSize > 0 ? feedSize : sent.size();
+    for (int offset = 0; decodes && offset < sent.size(); offset += step) {
+        QVERIFY(decoder.feed(sent.mid(offset, step)));
+        while (decodes && decoder.hasPendingInput()) {
+            decodes = decoder.decode(piece, 64 * 1024);
+            decoded += piece;
+        }
+    }
+    decodes = decodes && decoder.finish();
+    QCOMPARE(decoder.getErrorMessage(), failure);
+    QCOMPARE(decodes, failure.isEmpty());
+    if (decodes)
+        QVERIFY(decoded == repetitiveText());
 }
 
 QTEST_GUILESS_MAIN(TestBodyDecoder)

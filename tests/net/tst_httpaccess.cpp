@@ -314,23 +314,27 @@ void TestHttpAccess::decodesCompressedBody_data()
 {
     QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<Framing>("framing");
-    QTest::newRow("gzip") << QByteArray("gzip") << Framing::Gzip;
-    QTest::newRow("x-gzip") << QByteArray("x-gzip") << Framing::Gzip;
-    QTest::newRow("deflate") << QByteArray("deflate") << Framing::Zlib;
+    // Zero bytes after the compressed stream, as gzip(1) takes them.
+    QTest::addColumn<int>("padding");
+    QTest::newRow("gzip") << QByteArray("gzip") << Framing::Gzip << 0;
+    QTest::newRow("x-gzip") << QByteArray("x-gzip") << Framing::Gzip << 0;
+    QTest::newRow("deflate") << QByteArray("deflate") << Framing::Zlib << 0;
     // As some servers send it: without the zlib framing.
-    QTest::newRow("raw deflate") << QByteArray("deflate") << Framing::RawDeflate;
-    QTest::newRow("capitals") << QByteArray("GZip") << Framing::Gzip;
+    QTest::newRow("raw deflate") << QByteArray("deflate") << Framing::RawDeflate << 0;
+    QTest::newRow("capitals") << QByteArray("GZip") << Framing::Gzip << 0;
+    QTest::newRow("gzip padded with zeros") << QByteArray("gzip") << Framing::Gzip << 512;
 }
 
 void TestHttpAccess::decodesCompressedBody()
 {
     QFETCH(QByteArray, encoding);
     QFETCH(Framing, framing);
+    QFETCH(int, padding);
     QByteArray document = QStringLiteral("{\"1.0.0\": {\"名前\": \"エディタ\"}}").toUtf8();
     for (int line = 0; document.size() < 300000; ++line)
         document += "\n" + QByteArray::number(line);
-    server->serveEncoded(
-        QStringLiteral("/doc"), CompressedBody::encode(document, framing), encoding);
+    server->serveEncoded(QStringLiteral("/doc"),
+        CompressedBody::encode(document, framing) + QByteArray(padding, '\0'), encoding);
     HTTPAccessUtility http;
 
     QVERIFY2(http.httpGet(server->url(QStringLiteral("/doc"))), qPrintable(http.getErrorMessage()));
@@ -352,6 +356,9 @@ void TestHttpAccess::refusesUndecodableBody_data()
         << QStringLiteral("Failed to decode the gzip body: incorrect header check");
     QTest::newRow("unknown encoding")
         << document << QByteArray("br") << QStringLiteral("Unsupported Content-Encoding: br");
+    QTest::newRow("data after the zero padding")
+        << gzip + QByteArray(512, '\0') + "{}" << QByteArray("gzip")
+        << QStringLiteral("Failed to decode the gzip body: data after the zero padding");
 }
 
 void TestHttpAccess::refusesUndecodableBody()

@@ -537,7 +537,8 @@ void TestTranslation::codeHasNoSourceTextMissingFromTranslation()
     lupdate.start(QStringLiteral(ZARMOT_LUPDATE),
         { QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
             QStringLiteral("-extensions"), QStringLiteral("cpp,h,ui"), QStringLiteral("core"),
-            QStringLiteral("net"), QStringLiteral("ui"), QStringLiteral("-ts"), scanned });
+            QStringLiteral("net"), QStringLiteral("launcher"), QStringLiteral("ui"),
+            QStringLiteral("-ts"), scanned });
     QVERIFY2(lupdate.waitForFinished(-1), qPrintable(lupdate.errorString()));
     const QString output = QString::fromLocal8Bit(lupdate.readAll());
     QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
