@@ -19,11 +19,13 @@ void showStartUpFailure()
 }
 
 // Loads the window library beside the program; without it no window can be shown, which is a
-// start-up that failed.
+// start-up that failed. Every symbol that it takes from the program and from Qt is looked up as
+// it loads, so that a library of another build fails here, not in the middle of a run.
 int execWindow(ProcessLauncher& launcher, LauncherWindows::Window window)
 {
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/")
         + QStringLiteral(ZARMOT_WINDOW_LIBRARY));
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const auto entry
         = reinterpret_cast<LauncherWindows::Entry>(library.resolve(LauncherWindows::EntryName));
     if (!entry) {

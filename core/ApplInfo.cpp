@@ -9,7 +9,6 @@
 #include <functional>
 #include <numeric>
 
-#include "core/FileLock.h"
 #include "core/HistoryEntries.h"
 #include "core/JsonFileReader.h"
 #include "core/JsonText.h"
@@ -28,9 +27,10 @@ const QString PinnedVersionKey = QStringLiteral("pinned_version");
 const QString WebVersionsKey = QStringLiteral("web_versions");
 const QString ProxyInfoKey = QStringLiteral("proxy_info");
 const QString LocaleKey = QStringLiteral("locale");
-// "histories" in "1.0.0" as the file's writer puts it, up to its "[".
+// "histories" in "1.0.0" as the file's writer puts it, up to its "[", and the text of the empty
+// array that stands for the entries in the document.
 const QByteArray HistoriesMember = QByteArrayLiteral("\n        \"histories\": [");
-const QByteArray HistoriesPlaceholder = QByteArrayLiteral("[]");
+const QByteArray HistoriesPlaceholder = QByteArrayLiteral("[\n        ]");
 
 // The application type whose default and pinned versions the file's reader and full writer use.
 const QString EditorType = QStringLiteral("editor");
@@ -72,6 +72,18 @@ QString webPagePath(const WebUpdateInfo& seen, const QString& key)
     return seen.getUrl();
 }
 
+// Where a document's text holds the empty "histories" array of "1.0.0" that stands for the
+// entries: the position of its "[", or -1 when another member of that name at the same depth
+// holds an empty array too, and the text does not tell which is which.
+int placeOfHistories(const QByteArray& text)
+{
+    static const QByteArray Placed = HistoriesMember + HistoriesPlaceholder.mid(1);
+    const int at = text.indexOf(Placed);
+    if (at < 0 || text.indexOf(Placed, at + 1) >= 0)
+        return -1;
+    return at + HistoriesMember.size() - 1;
+}
+
 QJsonArray compactArray(const QList<EditorInfo>& versions)
 {
     QJsonArray array;
@@ -81,19 +93,9 @@ QJsonArray compactArray(const QList<EditorInfo>& versions)
 }
 } // namespace
 
-ApplInfo::Edit::Edit(ApplInfo& info)
-    : info(info)
-{
-    info.beginEdit();
-}
-
-ApplInfo::Edit::~Edit()
-{
-    info.endEdit();
-}
-
 ApplInfo::ApplInfo(const QString& filePath, bool testMode, QObject* parent)
     : QObject(parent)
+    , SharedFile(filePath)
     , launcherInfo(QString(), QString(), QString(), QString())
     , selectedApplType(EditorType)
     , filePath(filePath)
@@ -139,11 +141,11 @@ bool ApplInfo::loadFile()
 bool ApplInfo::createFile()
 {
     const Edit edit(*this);
-    if (lock->isBusy(QStringLiteral("Failed to create ApplInfo file: %1"), errorMessage))
+    if (lockRefused(QStringLiteral("Failed to create ApplInfo file: %1"), errorMessage))
         return false;
     // Another run has repaired the file since this run failed to load it: its file stands, and
     // the caller's next load reads it.
-    if (lastFollowed == Followed::Complete) {
+    if (followedAtEdit() == Followed::Complete) {
         message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
         return true;
     }
@@ -158,8 +160,15 @@ bool ApplInfo::createFile()
 
 bool ApplInfo::updateFile()
 {
+    // The file holds these very bytes (the launcher's own version recorded at every start, a
+    // setting kept in memory only): nothing is written and no lock is needed, so a run stuck
+    // while it holds the lock cannot fail the save, and a large file is not written out anew.
+    if (wouldChangeNothing()) {
+        message = QStringLiteral("ApplInfo file updated: %1").arg(filePath);
+        return true;
+    }
     const Edit edit(*this);
-    if (lock->isBusy(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
+    if (lockRefused(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
         return false;
     if (!writeFile(false))
         return false;
@@ -486,7 +495,7 @@ void ApplInfo::fileChangedOnDisk()
     if (!watcher->files().contains(filePath))
         watcher->addPath(filePath);
     // A save made in between has taken in what changed, and announced it.
-    if (editDepth > 0)
+    if (isEditing())
         return;
     const HistoryEntries before = histories;
     const Followed followed = followFile();
@@ -496,79 +505,41 @@ void ApplInfo::fileChangedOnDisk()
     emitSignalHistoryInfoUpdated();
 }
 
-ApplInfo::Remembered::Remembered(ApplInfo& info, const std::function<void()>& edit)
-    : info(info)
+bool ApplInfo::wouldChangeNothing()
 {
-    if (info.rememberDepth++ == 0 && !info.replaying)
-        info.unsavedEdits.append(edit);
+    // An edit of this run's is still to be written.
+    if (documentChanged)
+        return false;
+    // Reading the file again may apply this run's edits to what another run saved.
+    return holdsDiskBytes() && !documentChanged;
 }
 
-ApplInfo::Remembered::~Remembered()
+SharedFile::Followed ApplInfo::takeIn(const QByteArray& bytes)
 {
-    --info.rememberDepth;
-}
-
-void ApplInfo::beginEdit()
-{
-    if (editDepth++ > 0)
-        return;
-    lock = std::make_unique<FileLock>(filePath);
-    lastFollowed = Followed::Unchanged;
-    if (lock->state() == FileLock::Busy)
-        return;
-    const HistoryEntries before = histories;
-    lastFollowed = followFile();
-    // The recent projects shown follow the file; the announcement waits until the edit that
-    // took the entries in has returned, as the file watcher's would.
-    if (watcher && lastFollowed != Followed::Unchanged && lastFollowed != Followed::Unreadable
-        && histories != before)
-        QMetaObject::invokeMethod(
-            this, &ApplInfo::emitSignalHistoryInfoUpdated, Qt::QueuedConnection);
-}
-
-void ApplInfo::endEdit()
-{
-    if (--editDepth == 0)
-        lock.reset();
-}
-
-ApplInfo::Followed ApplInfo::followFile()
-{
-    JsonFileReader reader(filePath);
-    if (!diskBytes.isEmpty() && reader.holds(diskBytes))
-        return Followed::Unchanged;
-    QByteArray bytes;
-    // A missing file leaves nothing to take in; an unreadable one is replaced as before.
-    if (!reader.readBytes(bytes))
-        return Followed::Unreadable;
-    if (bytes == diskBytes)
-        return Followed::Unchanged;
     QString errorText;
     const Parsed onDisk = parse(bytes, &errorText);
     const QJsonObject sections = onDisk.document.object().value(FormatVersionKey).toObject();
     if (!errorText.isEmpty() || sections.isEmpty())
         return Followed::Unreadable;
+    historiesBeforeTakeIn = histories;
     take(onDisk);
-    diskBytes = bytes;
     documentChanged = false;
-    const bool complete = readSections(sections);
-    replaying = true;
-    for (const std::function<void()>& edit : qAsConst(unsavedEdits))
-        edit();
-    replaying = false;
-    return complete ? Followed::Complete : Followed::Incomplete;
+    return readSections(sections) ? Followed::Complete : Followed::Incomplete;
+}
+
+void ApplInfo::tookInBeforeSave()
+{
+    // The recent projects shown follow the file; the announcement waits until the edit that
+    // took the entries in has returned, as the file watcher's would.
+    if (watcher && histories != historiesBeforeTakeIn)
+        QMetaObject::invokeMethod(
+            this, &ApplInfo::emitSignalHistoryInfoUpdated, Qt::QueuedConnection);
 }
 
 bool ApplInfo::writeFile(bool create)
 {
     const QByteArray bytes = documentBytes();
     TextFileWriter writer(filePath);
-    // The file holds these very bytes, and the lock kept it so since they were read: a save
-    // that would change nothing (the launcher's own version recorded at every start, a setting
-    // kept in memory only) leaves it alone, which spares a large file being written out anew.
-    if (!create && !documentChanged && !diskBytes.isEmpty() && lock->state() == FileLock::Locked
-        && lastFollowed == Followed::Unchanged && !writer.isReadOnly())
-        return true;
     if (!(create ? writer.createFile(bytes) : writer.updateFile(bytes))) {
         errorMessage = (create ? QStringLiteral("Failed to create ApplInfo file: %1")
                                : QStringLiteral("Failed to update ApplInfo file: %1"))
@@ -586,19 +557,25 @@ QByteArray ApplInfo::documentBytes() const
     // Unchanged since it was read: the bytes read are its text.
     if (!documentChanged && !diskBytes.isEmpty())
         return diskBytes;
+    const QByteArray text = JsonText::indentedDocument(doc);
     if (!historiesApart)
-        return JsonText::indented(doc);
-    const JsonText::Splice splice { FormatVersionKey, HistoriesKey,
-        [this](QByteArray& out) { writtenHistories.appendText(out); } };
-    const QByteArray text = JsonText::indented(doc, splice);
-    if (!text.isEmpty())
         return text;
-    // Another key holds a number that only Qt writes, and Qt writes the whole document.
-    QJsonObject top = doc.object();
-    QJsonObject sections = top.value(FormatVersionKey).toObject();
-    sections.insert(HistoriesKey, writtenHistories.toArray());
-    top.insert(FormatVersionKey, sections);
-    return JsonText::indented(QJsonDocument(top));
+    const int at = placeOfHistories(text);
+    if (at < 0) {
+        // Another key holds an empty "histories" array at that depth: Qt writes the entries too.
+        QJsonObject top = doc.object();
+        QJsonObject sections = top.value(FormatVersionKey).toObject();
+        sections.insert(HistoriesKey, writtenHistories.toArray());
+        top.insert(FormatVersionKey, sections);
+        return JsonText::indentedDocument(QJsonDocument(top));
+    }
+    const int after = at + HistoriesPlaceholder.size();
+    QByteArray bytes;
+    bytes.reserve(text.size() + writtenHistories.textSize());
+    bytes.append(text.constData(), at);
+    writtenHistories.appendText(bytes);
+    bytes.append(text.constData() + after, text.size() - after);
+    return bytes;
 }
 
 ApplInfo::Parsed ApplInfo::parse(const QByteArray& bytes, QString* errorText)
@@ -627,12 +604,10 @@ bool ApplInfo::splitHistories(
     *document = JsonFileReader::parse(rest, &errorText);
     if (!errorText.isEmpty())
         return false;
-    int placedAt = -1;
-    const JsonText::Splice splice { FormatVersionKey, HistoriesKey, [&placedAt](QByteArray& out) {
-                                       placedAt = out.size();
-                                       out += HistoriesPlaceholder;
-                                   } };
-    return JsonText::indented(*document, splice) == rest && placedAt == begin;
+    const QJsonValue placed
+        = document->object().value(FormatVersionKey).toObject().value(HistoriesKey);
+    return placed.isArray() && placed.toArray().isEmpty()
+        && JsonText::indentedDocument(*document) == rest && placeOfHistories(rest) == begin;
 }
 
 void ApplInfo::take(const Parsed& parsed)

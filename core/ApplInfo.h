@@ -8,54 +8,29 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVector>
-
-#include <functional>
-#include <memory>
 
 #include "core/EditorInfo.h"
 #include "core/HistoryEntries.h"
 #include "core/HistoryInfo.h"
 #include "core/LauncherInfo.h"
 #include "core/ProxyServerInfo.h"
+#include "core/SharedFile.h"
 #include "core/WebUpdateInfo.h"
 
-class FileLock;
 class QFileSystemWatcher;
 
 // The launcher's persistent state, "ZarmotManager.json": held in fields and mirrored in doc,
 // which every writer edits in place so that keys this version does not know survive a rewrite.
 // Edits change memory and doc only; a change reaches the disk with the next updateFile.
 //
-// Several runs of the launcher share the file: a main window, and the runs that open projects
-// named on their command lines, several at once from a file manager. Every save therefore holds
-// the file's lock ("ZarmotManager.json.lock"), reads the file again and, when another run has
-// saved it since, takes what that run saved and applies this run's unsaved edits to it again
-// before writing, so that no run undoes another's save.
-class ApplInfo : public QObject
+// Several runs of the launcher share the file, which is saved as a SharedFile, under the lock
+// "ZarmotManager.json.lock". A save that would write what the file holds already writes nothing
+// and takes no lock.
+class ApplInfo : public QObject, public SharedFile
 {
     Q_OBJECT
 
 public:
-    // Holds the lock from an edit to its save, so that the edit is made on what is on disk and
-    // its messages (the serial number of an added entry) tell what is written:
-    //
-    //     const ApplInfo::Edit edit(*applInfo);
-    //     applInfo->appendHistoryInfo(entry);
-    //     log(applInfo->message);
-    //     applInfo->updateFile();
-    class Edit
-    {
-    public:
-        explicit Edit(ApplInfo& info);
-        ~Edit();
-        Edit(const Edit&) = delete;
-        Edit& operator=(const Edit&) = delete;
-
-    private:
-        ApplInfo& info;
-    };
-
     ApplInfo(const QString& filePath, bool testMode, QObject* parent = nullptr);
     ~ApplInfo() override;
 
@@ -124,7 +99,6 @@ private slots:
     void fileChangedOnDisk();
 
 private:
-    enum class Followed { Unchanged, Complete, Incomplete, Unreadable };
     // A file's document; in the form this program writes, its recent-use entries are taken from
     // the bytes as they stand and the document holds an empty array in their place, so that a
     // large file is neither parsed nor written whole.
@@ -135,22 +109,9 @@ private:
         bool historiesApart = false;
     };
 
-    void beginEdit();
-    void endEdit();
-    Followed followFile();
-    // Remembers an edit for as long as it is unsaved, unless it is part of a remembered one or
-    // is made again right now.
-    class Remembered
-    {
-    public:
-        Remembered(ApplInfo& info, const std::function<void()>& edit);
-        ~Remembered();
-        Remembered(const Remembered&) = delete;
-        Remembered& operator=(const Remembered&) = delete;
-
-    private:
-        ApplInfo& info;
-    };
+    bool wouldChangeNothing();
+    Followed takeIn(const QByteArray& bytes) override;
+    void tookInBeforeSave() override;
     bool writeFile(bool create);
     QByteArray documentBytes() const;
     static Parsed parse(const QByteArray& bytes, QString* errorText);
@@ -193,14 +154,8 @@ private:
     // With historiesApart, doc's "histories" is an empty array that stands for these entries.
     HistoryEntries writtenHistories;
     bool historiesApart = false;
-    // The file's bytes as this run last read or wrote them, and whether doc holds more.
-    QByteArray diskBytes;
+    // Whether doc holds more than diskBytes.
     bool documentChanged = false;
-    // The edits since the last save, made again on what another run saved meanwhile.
-    QVector<std::function<void()>> unsavedEdits;
-    int rememberDepth = 0;
-    bool replaying = false;
-    std::unique_ptr<FileLock> lock;
-    int editDepth = 0;
-    Followed lastFollowed = Followed::Unchanged;
+    // The entries before another run's save was taken in, to tell whether the shown ones change.
+    HistoryEntries historiesBeforeTakeIn;
 };

@@ -8,6 +8,8 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include "platform/RegularFile.h"
+
 namespace {
 const QString Signature = QStringLiteral("zrm");
 const QString Marker = QStringLiteral("serialization::archive");
@@ -83,8 +85,9 @@ bool EditorDocument::load()
 {
     if (!QFile::exists(path))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (RegularFile::open(file, path, QIODevice::ReadOnly | QIODevice::Text)
+        != RegularFile::Outcome::Opened)
         return false;
     const bool read = readDocument(file);
     file.close();
@@ -126,10 +129,11 @@ bool EditorDocument::parseText(const QByteArray& text)
 
 bool EditorDocument::readDocument(QIODevice& device)
 {
-    const auto* file = qobject_cast<QFileDevice*>(&device);
-    if (!file)
+    // The archive is read by its name; the device, opened in text mode, tells only that the
+    // file is one that can be read.
+    if (!qobject_cast<QFileDevice*>(&device))
         return false;
-    return parseText(readDocumentHead(file->fileName(), entryName));
+    return parseText(readDocumentHead(path, entryName));
 }
 
 void EditorDocument::decodeLastEditorVersion(bool remapOldVersions)

@@ -1,6 +1,7 @@
 #include "FileLock.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QThread>
 
 namespace {
@@ -8,6 +9,8 @@ namespace {
 // very long file on a busy disk.
 constexpr int StaleLockTimeMs = 30000;
 constexpr int WaitMs = 20000;
+// Long enough for the saves of other runs that open projects at the same time.
+constexpr int WaitInEventLoopMs = 250;
 // QLockFile::tryLock(timeout) sleeps 100 ms and more between attempts; several runs that save at
 // once would mostly wait for nothing.
 constexpr unsigned long FirstPauseMs = 2;
@@ -19,9 +22,16 @@ FileLock::FileLock(const QString& filePath)
     , lockFile(lockPath)
 {
     lockFile.setStaleLockTime(StaleLockTimeMs);
-    const QDeadlineTimer deadline(WaitMs);
+    const QDeadlineTimer deadline(
+        QThread::currentThread()->loopLevel() > 0 ? WaitInEventLoopMs : WaitMs);
     unsigned long pause = FirstPauseMs;
-    while (!lockFile.tryLock(0)) {
+    // Checked before every attempt: QLockFile would read a FIFO there to see whether its holder
+    // still runs, and wait for a writer that never comes.
+    while (!isNotAFile()) {
+        if (lockFile.tryLock(0)) {
+            lockState = Locked;
+            return;
+        }
         if (lockFile.error() != QLockFile::LockFailedError) {
             lockState = Unavailable;
             return;
@@ -33,13 +43,23 @@ FileLock::FileLock(const QString& filePath)
         QThread::msleep(pause);
         pause = qMin(pause * 2, LongestPauseMs);
     }
-    lockState = Locked;
+    lockState = NotAFile;
 }
 
-bool FileLock::isBusy(const QString& failure, QString& errorText) const
+bool FileLock::isRefused() const
 {
-    if (lockState != Busy)
-        return false;
-    errorText = failure.arg(QStringLiteral("Failed to lock file: %1").arg(lockPath));
-    return true;
+    return lockState == Busy || lockState == NotAFile;
+}
+
+QString FileLock::refusal() const
+{
+    if (lockState == NotAFile)
+        return QStringLiteral("Lock file is not a regular file: %1").arg(lockPath);
+    return QStringLiteral("Failed to lock file: %1").arg(lockPath);
+}
+
+bool FileLock::isNotAFile() const
+{
+    const QFileInfo info(lockPath);
+    return info.exists() && !info.isFile();
 }

@@ -7,6 +7,10 @@
 // (a main window, projects opened from a file manager) save the same files. It is a QLockFile
 // "<file>.lock" beside the file, held while the object lives; a lock left behind by a run that
 // was killed is taken over at once, and one older than its stale time is taken over too.
+//
+// Taking it waits for other runs' saves. While an event loop runs, a window may be on screen,
+// and the wait stays too short for a user to notice: a run stopped while it holds the lock
+// (under a debugger, a hung disk) must not stop this one's window with it.
 class FileLock
 {
 public:
@@ -14,6 +18,8 @@ public:
         Locked,
         // Another run held the lock for the whole wait.
         Busy,
+        // Something other than a regular file stands at the lock's path, which no run removes.
+        NotAFile,
         // No lock file can be made beside the file (missing or read-only folder); the file
         // itself cannot be replaced there either, so its writer reports the failure.
         Unavailable,
@@ -22,11 +28,14 @@ public:
     explicit FileLock(const QString& filePath);
 
     State state() const { return lockState; }
-    // Whether the lock is Busy; if so, errorText becomes the failure text with the lock's own
-    // text in its "%1".
-    bool isBusy(const QString& failure, QString& errorText) const;
+    // Busy or NotAFile: the edit must not write.
+    bool isRefused() const;
+    // What stopped a refused lock, naming the lock's path.
+    QString refusal() const;
 
 private:
+    bool isNotAFile() const;
+
     QString lockPath;
     QLockFile lockFile;
     State lockState = Unavailable;

@@ -34,6 +34,7 @@ constexpr int MemberCount = int(std::size(Members));
 constexpr int TypeMember = 0;
 constexpr int PathMember = 3;
 constexpr int SerialNoMember = 4;
+constexpr uint ByteOrderMark = 0xfeff;
 
 // The array stands at depth 2 ("histories" in "1.0.0"), its entries at depth 3, their members at
 // depth 4, four spaces a level.
@@ -97,8 +98,9 @@ public:
     }
 
     // A JSON string as JsonText::appendString writes it: the two-letter escapes, \u00xx for the
-    // other control characters and for halves of surrogate pairs without their partner, UTF-8
-    // in its shortest form for everything else.
+    // other control characters, for halves of surrogate pairs without their partner and for a
+    // byte-order mark that begins the text, UTF-8 in its shortest form for everything else. A
+    // mark in UTF-8 at the start is another form: Qt's parser drops it.
     bool string(bool required)
     {
         if (!literal('"'))
@@ -114,9 +116,9 @@ public:
                 ++cursor;
                 return !required || cursor - first > 1;
             } else if (byte == '\\') {
-                if (!escape(&afterHighSurrogate))
+                if (!escape(cursor == first, &afterHighSurrogate))
                     return false;
-            } else if (!utf8Character()) {
+            } else if ((cursor == first && byteOrderMark()) || !utf8Character()) {
                 return false;
             } else {
                 afterHighSurrogate = false;
@@ -125,7 +127,7 @@ public:
         return false;
     }
 
-    // A whole number as JsonText writes one that fits an int.
+    // A whole number that fits an int, as Qt writes one.
     bool integer(int* value)
     {
         const bool negative = literal('-');
@@ -177,7 +179,7 @@ private:
         return at;
     }
 
-    bool escape(bool* afterHighSurrogate)
+    bool escape(bool atStart, bool* afterHighSurrogate)
     {
         if (end - cursor < 2)
             return false;
@@ -203,9 +205,15 @@ private:
         // A low half right after a high half is a pair, which the writer puts as UTF-8.
         const bool written = unit < 0x20
             ? !hasEscapeLetter(unit)
-            : QChar::isHighSurrogate(unit) || (QChar::isLowSurrogate(unit) && !*afterHighSurrogate);
+            : QChar::isHighSurrogate(unit) || (QChar::isLowSurrogate(unit) && !*afterHighSurrogate)
+                || (unit == ByteOrderMark && atStart);
         *afterHighSurrogate = QChar::isHighSurrogate(unit);
         return written;
+    }
+
+    bool byteOrderMark() const
+    {
+        return end - cursor >= 3 && cursor[0] == 0xef && cursor[1] == 0xbb && cursor[2] == 0xbf;
     }
 
     bool utf8Character()
@@ -389,16 +397,21 @@ void HistoryEntries::reorder(const QVector<int>& order)
 
 void HistoryEntries::appendText(QByteArray& out) const
 {
-    int size = out.size() + 1 + ArrayEnd.size();
-    for (const Entry& entry : entries)
-        size += NextEntryStart.size() + entry.whole.size;
-    out.reserve(size);
+    out.reserve(out.size() + textSize());
     out += '[';
     for (const Entry& entry : entries) {
         out += &entry == &entries.first() ? EntryStart : NextEntryStart;
         out.append(entry.text.constData() + entry.whole.at, entry.whole.size);
     }
     out += ArrayEnd;
+}
+
+int HistoryEntries::textSize() const
+{
+    int size = 1 + ArrayEnd.size();
+    for (const Entry& entry : entries)
+        size += NextEntryStart.size() + entry.whole.size;
+    return size;
 }
 
 QJsonArray HistoryEntries::toArray() const

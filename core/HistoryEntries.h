@@ -9,9 +9,10 @@
 class HistoryInfo;
 
 // The recent-use entries of the state file ("histories" in "1.0.0") as the JSON text of each,
-// byte for byte as JsonText writes the entry there. A file of thousands of entries is read,
-// edited and written again by copying bytes: an entry is parsed only when a caller asks for its
-// record. Each entry holds the seven members of HistoryInfo::toJson, serial number an integer.
+// byte for byte as the state file's writer puts the entry there, its texts spelled by
+// JsonText::appendString. A file of thousands of entries is read, edited and written again by
+// copying bytes: an entry is parsed only when a caller asks for its record. Each entry holds
+// the seven members of HistoryInfo::toJson, serial number an integer.
 class HistoryEntries
 {
 public:
@@ -40,8 +41,9 @@ public:
     // The entries in the order of their former indexes.
     void reorder(const QVector<int>& order);
 
-    // The array's text as the document's writer puts it under "histories".
+    // The array's text as the document's writer puts it under "histories", and its size.
     void appendText(QByteArray& out) const;
+    int textSize() const;
     QJsonArray toArray() const;
     bool operator==(const HistoryEntries& other) const;
     bool operator!=(const HistoryEntries& other) const { return !(*this == other); }

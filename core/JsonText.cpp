@@ -1,13 +1,10 @@
 #include "JsonText.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QVariant>
-
 namespace JsonText {
 
 namespace {
+constexpr ushort ByteOrderMark = 0xfeff;
+
 char hexDigit(uint value)
 {
     return static_cast<char>(value < 10 ? '0' + value : 'a' + value - 10);
@@ -43,95 +40,27 @@ char escapeLetter(ushort unit)
         return 0;
     }
 }
-
-bool appendValue(QByteArray& out, const QJsonValue& value, int indent);
-bool appendObject(QByteArray& out, const QJsonObject& object, int indent, const Splice* splice);
-
-void appendIndent(QByteArray& out, int indent)
-{
-    out.append(4 * indent, ' ');
-}
-
-bool appendArray(QByteArray& out, const QJsonArray& array, int indent)
-{
-    out += "[\n";
-    for (int i = 0; i < array.size(); ++i) {
-        appendIndent(out, indent + 1);
-        if (!appendValue(out, array.at(i), indent + 1))
-            return false;
-        out += i + 1 < array.size() ? ",\n" : "\n";
-    }
-    appendIndent(out, indent);
-    out += ']';
-    return true;
-}
-
-// With a splice, the object is the top-level one (indent 0) or the one under its outer key.
-bool appendMember(
-    QByteArray& out, const QString& key, const QJsonValue& value, int indent, const Splice* splice)
-{
-    if (splice && indent == 0 && key == splice->outerKey && value.isObject())
-        return appendObject(out, value.toObject(), indent + 1, splice);
-    if (splice && indent == 1 && key == splice->innerKey) {
-        splice->write(out);
-        return true;
-    }
-    return appendValue(out, value, indent + 1);
-}
-
-bool appendObject(QByteArray& out, const QJsonObject& object, int indent, const Splice* splice)
-{
-    out += "{\n";
-    for (auto member = object.constBegin(); member != object.constEnd();) {
-        appendIndent(out, indent + 1);
-        appendString(out, member.key());
-        out += ": ";
-        if (!appendMember(out, member.key(), member.value(), indent, splice))
-            return false;
-        out += ++member != object.constEnd() ? ",\n" : "\n";
-    }
-    appendIndent(out, indent);
-    out += '}';
-    return true;
-}
-
-// False for what is left to Qt: numbers that are not integers that fit a double exactly, whose
-// form Qt chooses.
-bool appendValue(QByteArray& out, const QJsonValue& value, int indent)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-        out += "null";
-        return true;
-    case QJsonValue::Bool:
-        out += value.toBool() ? "true" : "false";
-        return true;
-    case QJsonValue::Double: {
-        // Beyond 2^53 Qt keeps a double even for a whole number.
-        const QVariant number = value.toVariant();
-        if (number.userType() != QMetaType::LongLong || qAbs(number.toLongLong()) >= (1LL << 53))
-            return false;
-        out += QByteArray::number(number.toLongLong());
-        return true;
-    }
-    case QJsonValue::String:
-        appendString(out, value.toString());
-        return true;
-    case QJsonValue::Array:
-        return appendArray(out, value.toArray(), indent);
-    case QJsonValue::Object:
-        return appendObject(out, value.toObject(), indent, nullptr);
-    case QJsonValue::Undefined:
-        break;
-    }
-    return false;
-}
 } // namespace
 
+QByteArray indentedDocument(const QJsonDocument& document)
+{
+    static const QByteArray MarkedStart = QByteArrayLiteral("\"\xef\xbb\xbf");
+    static const QByteArray EscapedStart = QByteArrayLiteral("\"\\ufeff");
+    QByteArray text = document.toJson(QJsonDocument::Indented);
+    // A quote before the mark opens the text, unless it is an escaped one inside a text: Qt
+    // puts a comma, a colon or white space after a closing quote.
+    for (int at = text.indexOf(MarkedStart); at >= 0; at = text.indexOf(MarkedStart, at + 1)) {
+        if (at == 0 || text.at(at - 1) != '\\')
+            text.replace(at, MarkedStart.size(), EscapedStart);
+    }
+    return text;
+}
+
 // As Qt escapes: the two-letter escapes, other control characters as \u00xx, everything else
-// as UTF-8 but a surrogate without its partner, which has no UTF-8 form. Written through a
-// pointer into room made for the longest form: a byte at a time through append is most of the
-// cost of a large document.
+// as UTF-8 but a surrogate without its partner, which has no UTF-8 form, and a byte-order mark
+// that begins the text, which Qt's parser would drop. Written through a pointer into room made
+// for the longest form: a byte at a time through append is most of the cost of a large
+// document.
 void appendString(QByteArray& out, const QString& text)
 {
     const int start = out.size();
@@ -140,6 +69,8 @@ void appendString(QByteArray& out, const QString& text)
     *cursor++ = '"';
     const ushort* unit = text.utf16();
     const ushort* const end = unit + text.size();
+    if (unit != end && *unit == ByteOrderMark)
+        cursor = putCodeUnit(cursor, *unit++);
     while (unit != end) {
         const ushort u = *unit++;
         if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
@@ -168,30 +99,6 @@ void appendString(QByteArray& out, const QString& text)
     }
     *cursor++ = '"';
     out.resize(static_cast<int>(cursor - out.constData()));
-}
-
-QByteArray indented(const QJsonDocument& document)
-{
-    if (document.isNull())
-        return document.toJson(QJsonDocument::Indented);
-    QByteArray out;
-    const bool written = document.isArray() ? appendArray(out, document.array(), 0)
-                                            : appendObject(out, document.object(), 0, nullptr);
-    if (!written)
-        return document.toJson(QJsonDocument::Indented);
-    out += '\n';
-    return out;
-}
-
-QByteArray indented(const QJsonDocument& document, const Splice& splice)
-{
-    if (!document.isObject())
-        return indented(document);
-    QByteArray out;
-    if (!appendObject(out, document.object(), 0, &splice))
-        return QByteArray();
-    out += '\n';
-    return out;
 }
 
 } // namespace JsonText

@@ -200,6 +200,12 @@ Registry::Registry(const QString& filePath, QObject* parent)
 
 bool Registry::readFile()
 {
+    // A mirror of a registry that cannot be read, rather than one of nothing installed.
+    const QString failure = NativeRegistry::readFailure(NativeRegistry::UninstallKey);
+    if (!failure.isEmpty()) {
+        errorMessage = QStringLiteral("Failed to read registry: %1").arg(failure);
+        return false;
+    }
     JsonFileReader reader(filePath);
     if (!reader.read()) {
         readWindowsRegistry();

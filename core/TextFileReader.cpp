@@ -4,6 +4,7 @@
 #include <QTextCodec>
 
 #include "platform/DerivedFile.h"
+#include "platform/RegularFile.h"
 
 TextFileReader::TextFileReader(QString filePath)
     : filePath(std::move(filePath))
@@ -39,9 +40,12 @@ bool TextFileReader::readBytes(QByteArray& bytes)
 {
     if (!fileExists())
         return false;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorMessage = QStringLiteral("Failed to read from file: %1").arg(filePath);
+    QFile file;
+    const RegularFile::Outcome opened = RegularFile::open(file, filePath, QIODevice::ReadOnly);
+    if (opened != RegularFile::Outcome::Opened) {
+        errorMessage = opened == RegularFile::Outcome::NotRegular
+            ? RegularFile::notRegularText(filePath)
+            : QStringLiteral("Failed to read from file: %1").arg(filePath);
         return false;
     }
     bytes = file.readAll();

@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "platform/RegularFile.h"
+
 TextFileWriter::TextFileWriter() = default;
 
 TextFileWriter::TextFileWriter(const QString& filePath)
@@ -37,8 +39,10 @@ bool TextFileWriter::createFile(const QByteArray& utf8)
 
 bool TextFileWriter::updateFile(const QByteArray& utf8)
 {
-    if (isReadOnly())
+    if (isReadOnly()) {
+        errorMessage = QStringLiteral("File is read-only: %1").arg(filePath);
         return false;
+    }
     return createFile(utf8);
 }
 
@@ -60,10 +64,15 @@ bool TextFileWriter::copyFile(const QString& sourcePath)
 {
     if (filePath.isEmpty())
         return false;
-    QFile source(sourcePath);
-    const bool opened = source.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? source.readAll() : QByteArray();
-    if (!opened || source.error() != QFileDevice::NoError) {
+    QFile source;
+    const RegularFile::Outcome opened = RegularFile::open(source, sourcePath, QIODevice::ReadOnly);
+    if (opened == RegularFile::Outcome::NotRegular) {
+        errorMessage = RegularFile::notRegularText(sourcePath);
+        return false;
+    }
+    const QByteArray bytes
+        = opened == RegularFile::Outcome::Opened ? source.readAll() : QByteArray();
+    if (opened != RegularFile::Outcome::Opened || source.error() != QFileDevice::NoError) {
         errorMessage = QStringLiteral("Failed to read from file: %1").arg(sourcePath);
         return false;
     }

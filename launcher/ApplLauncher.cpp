@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -42,10 +43,15 @@ QString ApplLauncher::getTargetSystemName() const
 
 bool ApplLauncher::openFileByApplication(const QString& filePath, const QString& executablePath)
 {
-    if (executablePath.isEmpty() || !QFile::exists(executablePath))
+    if (executablePath.isEmpty())
+        return false;
+    // The file checked is the file started: a bare name is the file of the working folder, as
+    // the check takes it, never a program of that name found on PATH.
+    const QString program = QFileInfo(executablePath).absoluteFilePath();
+    if (!QFile::exists(program))
         return false;
     if (isMacTarget()) {
-        QStringList arguments { QStringLiteral("-a"), executablePath };
+        QStringList arguments { QStringLiteral("-a"), program };
         if (!filePath.isEmpty())
             arguments.append(filePath);
         const QString command = QStringLiteral("/usr/bin/open");
@@ -63,9 +69,9 @@ bool ApplLauncher::openFileByApplication(const QString& filePath, const QString&
     // The program and its one argument go to the process separately: a project path is never
     // split or interpreted, whatever quotes or spaces it holds.
     const QStringList arguments = filePath.isEmpty() ? QStringList() : QStringList { filePath };
-    if (QProcess::startDetached(executablePath, arguments))
+    if (QProcess::startDetached(program, arguments))
         return true;
-    const QString command = QStringLiteral("\"%1\" \"%2\"").arg(executablePath, filePath);
+    const QString command = QStringLiteral("\"%1\" \"%2\"").arg(program, filePath);
     logWriter.writeLog(QStringLiteral(
         "ApplLauncher::openFileByApplication: Failed to open file(QProcess::startDetached): %1")
                            .arg(command));

@@ -1,8 +1,6 @@
 #include "OfflineFileManager.h"
 
-#include "core/FileLock.h"
 #include "core/JsonFileReader.h"
-#include "core/JsonText.h"
 #include "core/TextFileWriter.h"
 
 #include <QJsonArray>
@@ -33,19 +31,9 @@ QJsonObject toJson(const OfflineFileInfo& info)
 }
 } // namespace
 
-OfflineFileManager::Edit::Edit(OfflineFileManager& manager)
-    : manager(manager)
-{
-    manager.beginEdit();
-}
-
-OfflineFileManager::Edit::~Edit()
-{
-    manager.endEdit();
-}
-
 OfflineFileManager::OfflineFileManager(const QString& path, QObject* parent)
     : QObject(parent)
+    , SharedFile(path)
     , path(path)
 {
 }
@@ -64,7 +52,7 @@ bool OfflineFileManager::loadFile()
     message = QStringLiteral("OfflineFileInfo is read: %1").arg(path);
     document = reader.document;
     diskBytes = reader.bytes;
-    unsavedUrls.clear();
+    unsavedEdits.clear();
     readEntries();
     return true;
 }
@@ -72,10 +60,10 @@ bool OfflineFileManager::loadFile()
 bool OfflineFileManager::createFile()
 {
     const Edit edit(*this);
-    if (lock->isBusy(QStringLiteral("Failed to create OfflineFileInfo: %1"), errorMessage))
+    if (lockRefused(QStringLiteral("Failed to create OfflineFileInfo: %1"), errorMessage))
         return false;
     // Another run has made a readable index since this run's load failed: that one stands.
-    if (followFile()) {
+    if (followedAtEdit() == Followed::Complete) {
         message = QStringLiteral("OfflineFileInfo is read: %1").arg(path);
         return true;
     }
@@ -94,17 +82,17 @@ bool OfflineFileManager::createFile()
 bool OfflineFileManager::updateFile()
 {
     const Edit edit(*this);
-    if (lock->isBusy(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage))
+    if (lockRefused(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage))
         return false;
     TextFileWriter writer(path);
-    const QByteArray bytes = JsonText::indented(document);
+    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
     if (!writer.updateFile(bytes)) {
         errorMessage
             = QStringLiteral("Failed to update OfflineFileInfo: %1").arg(writer.getErrorMessage());
         return false;
     }
     diskBytes = bytes;
-    unsavedUrls.clear();
+    unsavedEdits.clear();
     message = QStringLiteral("OfflineFileInfo is updated: %1").arg(path);
     return true;
 }
@@ -123,10 +111,14 @@ OfflineFileInfo OfflineFileManager::appendOfflineFileInfo(OfflineFileInfo info)
             = QStringLiteral("OfflineFileInfo is not created: no serial_no after %1").arg(highest);
         return info;
     }
+    // An address that another run has numbered meanwhile keeps that number.
+    const QString url = info.getUrl();
+    const Remembered remembered(*this, [this, url] {
+        if (findOfflineFileInfo(url).getSerialNo() <= 0)
+            appendOfflineFileInfo(OfflineFileInfo(0, url));
+    });
     info.setSerialNo(highest + 1);
     entries.append(info);
-    if (!replaying)
-        unsavedUrls.append(info.getUrl());
     buildDocument();
     message = QStringLiteral("OfflineFileInfo is created: serial_no=%1").arg(info.getSerialNo());
     return info;
@@ -159,44 +151,16 @@ QString OfflineFileManager::getDefaultJson() const
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
-void OfflineFileManager::beginEdit()
+SharedFile::Followed OfflineFileManager::takeIn(const QByteArray& bytes)
 {
-    if (editDepth++ > 0)
-        return;
-    lock = std::make_unique<FileLock>(path);
-    if (lock->state() != FileLock::Busy)
-        followFile();
-}
-
-void OfflineFileManager::endEdit()
-{
-    if (--editDepth == 0)
-        lock.reset();
-}
-
-bool OfflineFileManager::followFile()
-{
-    JsonFileReader reader(path);
-    QByteArray bytes;
-    if (!reader.readBytes(bytes) || bytes == diskBytes)
-        return false;
     QString errorText;
     const QJsonDocument onDisk = JsonFileReader::parse(bytes, &errorText);
     // An index that does not read is replaced by this run's, as at start-up.
     if (!errorText.isEmpty() || !onDisk.isObject())
-        return false;
+        return Followed::Unreadable;
     document = onDisk;
-    diskBytes = bytes;
     readEntries();
-    // The addresses this run numbered but could not write yet; one that another run has
-    // numbered meanwhile keeps that number.
-    replaying = true;
-    for (const QString& url : qAsConst(unsavedUrls)) {
-        if (findOfflineFileInfo(url).getSerialNo() <= 0)
-            appendOfflineFileInfo(OfflineFileInfo(0, url));
-    }
-    replaying = false;
-    return true;
+    return Followed::Complete;
 }
 
 void OfflineFileManager::readEntries()

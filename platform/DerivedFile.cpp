@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/RegularFile.h"
+
 DerivedFile::Outcome DerivedFile::replace(const QString& givenPath, const QByteArray& bytes)
 {
     // A link stays a link: the file it points to is replaced, as QSaveFile does.
@@ -39,8 +41,10 @@ DerivedFile::Outcome DerivedFile::replace(const QString& givenPath, const QByteA
 
 bool DerivedFile::holds(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != bytes.size())
+    QFile file;
+    if (RegularFile::open(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered)
+            != RegularFile::Outcome::Opened
+        || file.size() != bytes.size())
         return false;
     constexpr qint64 PieceSize = 64 * 1024;
     QByteArray piece(int(PieceSize), Qt::Uninitialized);

@@ -1,9 +1,11 @@
 #include "NativeRegistry.h"
 
 #include "platform/PlatformSettings.h"
+#include "platform/RegularFile.h"
 
 #include <QAtomicInteger>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -77,10 +79,19 @@ std::unique_ptr<const QSettings> NativeRegistry::open(const QString& keyPath)
 
 QByteArray NativeRegistry::contentsOf(const QString& keyPath)
 {
-    QFile file(filePath(keyPath));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (RegularFile::open(file, filePath(keyPath), QIODevice::ReadOnly)
+        != RegularFile::Outcome::Opened)
         return QByteArray();
     return file.readAll();
+}
+
+QString NativeRegistry::readFailure(const QString& keyPath)
+{
+    const QFileInfo file(filePath(keyPath));
+    if (!file.exists() || file.isFile())
+        return QString();
+    return RegularFile::notRegularText(file.filePath());
 }
 
 std::unique_ptr<const QSettings> NativeRegistry::settingsOf(

@@ -23,8 +23,12 @@ public:
     // A missing file reads as an empty key.
     static std::unique_ptr<const QSettings> open(const QString& keyPath);
     // The bytes of a key's file as they are now; a missing or unreadable file gives none, which
-    // reads as an empty key. The same bytes always read as the same key.
+    // reads as an empty key, and so does a path that holds no regular file (such as a FIFO,
+    // which is not waited for). The same bytes always read as the same key.
     static QByteArray contentsOf(const QString& keyPath);
+    // Why the key cannot be read when its path holds something other than a regular file; empty
+    // for a file and for nothing, which reads as an empty key.
+    static QString readFailure(const QString& keyPath);
     // The settings object reading such bytes, as open() does. Only when the system cannot make
     // an in-memory file does it read the file at fallbackPath instead.
     static std::unique_ptr<const QSettings> settingsOf(

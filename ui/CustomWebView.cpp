@@ -27,24 +27,35 @@ CustomWebView::CustomWebView(QWidget* parent)
 {
 }
 
+bool CustomWebView::isUserClickOn(const QUrl& link) const
+{
+    return !clickedLink.isEmpty() && link == clickedLink;
+}
+
+// Events that code sends to the view, rather than the window system, are not the user's.
 void CustomWebView::mousePressEvent(QMouseEvent* event)
 {
-    lastPressPosition = event->pos();
+    if (event->spontaneous()) {
+        notePress(event->pos());
+        buttonPressed = true;
+    }
     QWebView::mousePressEvent(event);
 }
 
 void CustomWebView::contextMenuEvent(QContextMenuEvent* event)
 {
-    lastPressPosition = event->pos();
+    if (event->spontaneous())
+        notePress(event->pos());
     QWebView::contextMenuEvent(event);
 }
 
 QWebView* CustomWebView::createWindow(QWebPage::WebWindowType)
 {
-    QWebFrame* frame = page()->mainFrame();
-    if (!frame)
+    // One press, one window at most, whatever the page asks for meanwhile.
+    if (!windowAllowed)
         return nullptr;
-    const QUrl link = frame->hitTestContent(lastPressPosition).linkUrl();
+    windowAllowed = false;
+    const QUrl link = pressedLink;
     if (link.isEmpty())
         return nullptr;
     if (!isWebAddress(link)) {
@@ -55,4 +66,30 @@ QWebView* CustomWebView::createWindow(QWebPage::WebWindowType)
     }
     QDesktopServices::openUrl(link);
     return nullptr;
+}
+
+void CustomWebView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The engine follows the link of a click while it handles the release.
+    if (event->spontaneous() && buttonPressed)
+        clickedLink = linkAt(event->pos());
+    buttonPressed = false;
+    QWebView::mouseReleaseEvent(event);
+    clickedLink.clear();
+}
+
+void CustomWebView::notePress(const QPoint& position)
+{
+    lastPressPosition = position;
+    // Taken before the page sees the press, which its scripts could answer by moving links.
+    pressedLink = linkAt(position);
+    windowAllowed = true;
+}
+
+QUrl CustomWebView::linkAt(const QPoint& position) const
+{
+    QWebFrame* frame = page()->mainFrame();
+    if (!frame)
+        return QUrl();
+    return frame->hitTestContent(position).linkUrl();
 }

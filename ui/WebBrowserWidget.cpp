@@ -3,6 +3,7 @@
 
 #include "launcher/ProcessLauncher.h"
 #include "launcher/OfflineFile.h"
+#include "ui/PageNetworkAccess.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +27,8 @@ WebBrowserWidget::WebBrowserWidget(QWidget* parent)
     , ui(new Ui::WebBrowserWidget)
 {
     ui->setupUi(this);
+    // Before the page first reaches the network: its manager cannot be changed afterwards.
+    pageAccess = new PageNetworkAccess(ui->webView->page());
 }
 
 WebBrowserWidget::~WebBrowserWidget()
@@ -40,6 +43,7 @@ void WebBrowserWidget::setLauncher(ProcessLauncher* launcher)
     connect(ui->webView, SIGNAL(loadFinished(bool)), this, SLOT(loadFinished(bool)));
     connect(ui->webView->page()->networkAccessManager(), SIGNAL(finished(QNetworkReply*)), this,
         SLOT(replyFinished(QNetworkReply*)));
+    connect(pageAccess, SIGNAL(signalPageGivenUp(QString)), this, SLOT(pageGivenUp(QString)));
 }
 
 void WebBrowserWidget::load(const QString& url)
@@ -56,6 +60,11 @@ void WebBrowserWidget::load(const QString& url)
 
 void WebBrowserWidget::linkClicked(QUrl url)
 {
+    // A page's script can click its own links, with any address, as often as it likes: only the
+    // user's click may name another address to keep a copy under. Not logged, as that would
+    // let the script fill the log instead.
+    if (!ui->webView->isUserClickOn(url))
+        return;
     // The page stays; only the address under which the next load is kept changes.
     currentUrl = url.toString();
     launcher->writeLog(QStringLiteral("WebBrowserWidget::linkClicked: %1").arg(currentUrl));
@@ -63,7 +72,7 @@ void WebBrowserWidget::linkClicked(QUrl url)
 
 void WebBrowserWidget::loadFinished(bool b)
 {
-    if (b && !pageRefused)
+    if (b && !pageRefused && !pageAccess->hasGivenUp())
         saveOfflineCopy();
     else
         showOfflineCopy();
@@ -75,6 +84,13 @@ void WebBrowserWidget::replyFinished(QNetworkReply* reply)
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     pageRefused = status >= 400;
+}
+
+void WebBrowserWidget::pageGivenUp(const QString& reason)
+{
+    // The load then ends as failed, and the offline copy is shown.
+    launcher->writeLog(
+        QStringLiteral("WebBrowserWidget::pageGivenUp: %1: [%2]").arg(reason, currentUrl));
 }
 
 void WebBrowserWidget::saveOfflineCopy()

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class PageNetworkAccess;
 class ProcessLauncher;
 class QNetworkReply;
 
@@ -31,6 +32,7 @@ public slots:
 
 private slots:
     void replyFinished(QNetworkReply* reply);
+    void pageGivenUp(const QString& reason);
 
 private:
     void saveOfflineCopy();
@@ -43,4 +45,5 @@ private:
     // such a page must neither be shown as the page nor replace its offline copy.
     QUrl requestedUrl;
     bool pageRefused = false;
+    PageNetworkAccess* pageAccess;
 };

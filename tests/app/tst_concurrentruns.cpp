@@ -7,11 +7,13 @@
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/StandInProgram.h"
+#include "tests/support/StuckLockHolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
 #include "ui/HomeForm.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,6 +44,8 @@ private slots:
     void keepsEveryProjectOpenedAtOnce();
     void mainWindowKeepsItsEditsAndTheOpenedProjects();
     void keepsOfflineCopiesOfEveryRun();
+    void opensProjectBesideStuckLock_data();
+    void opensProjectBesideStuckLock();
 
 private:
     // Starts one run per project together, each fetching from its server (the last one for the
@@ -260,6 +264,47 @@ void TestConcurrentRuns::keepsOfflineCopiesOfEveryRun()
                                  .arg(serialNoByUrl.value(url), 8, 10, QLatin1Char('0'));
         QCOMPARE(TestFiles::read(copy), updateDocument(QStringLiteral("2.0.0.%1").arg(i)));
     }
+}
+
+void TestConcurrentRuns::opensProjectBesideStuckLock_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("held by flock")
+        << int(StuckLockHolder::HeldByFlock) << QStringLiteral("Failed to lock file: %1");
+    QTest::newRow("directory at the lock's path")
+        << int(StuckLockHolder::Directory) << QStringLiteral("Lock file is not a regular file: %1");
+}
+
+void TestConcurrentRuns::opensProjectBesideStuckLock()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, refusal);
+    if (kind == StuckLockHolder::HeldByFlock && !StuckLockHolder::canHoldByFlock())
+        QSKIP("flock(1) is not installed");
+    const QString lockPath = testHome().stateFile() + QStringLiteral(".lock");
+    StuckLockHolder holder(lockPath);
+    QVERIFY2(holder.hold(StuckLockHolder::Kind(kind)), qPrintable(holder.failure()));
+    const StandInProgram editor(editorScript);
+    QVERIFY(editor.forgetRuns());
+    const QStringList projects = writeProjects(400, 1);
+    const qint64 logStart = logText().size();
+
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<QProcess*> runs = startTogether(projects, { &server });
+    QVERIFY(editor.waitForRun());
+    // A guard, not a speed limit: a run that waited for the lock would take 20 s more.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(editor.runs(), QList<QStringList> { projects });
+    QCOMPARE(waitForAll(runs), QStringList());
+
+    // The entry could not be saved, and the log says why.
+    QVERIFY(histories().isEmpty());
+    const QString failure
+        = QStringLiteral("ProcessLauncher::appendHistoryInfo: Failed to update ApplInfo file: %1")
+              .arg(refusal.arg(lockPath));
+    QVERIFY2(logText().mid(logStart).contains(failure), qPrintable(logText().mid(logStart)));
 }
 
 QStringList TestConcurrentRuns::openTogether(const QStringList& projects,

@@ -1,5 +1,6 @@
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,7 @@
 #include "tests/support/ChildPrograms.h"
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/StandInProgram.h"
@@ -30,7 +33,7 @@
 #include "tests/support/UpdateDocumentMaker.h"
 #include "tests/support/XvfbSession.h"
 
-enum class ProjectKind { Zip, Xml, Corrupt };
+enum class ProjectKind { Zip, Xml, Corrupt, Fifo };
 Q_DECLARE_METATYPE(ProjectKind)
 
 // Runs the built program as a user would: in a private home with a registry fixture whose
@@ -52,6 +55,7 @@ private slots:
     void keepsStoredCopyOnRefusedUpdateDocument();
     void repairsStateFile_data();
     void repairsStateFile();
+    void failsWithoutLauncherEntry_data();
     void failsWithoutLauncherEntry();
 
     void selectsTestModeBySwitch_data();
@@ -76,6 +80,8 @@ private slots:
 
     void offersNewerLauncherBeforeNamedFile_data();
     void offersNewerLauncherBeforeNamedFile();
+    void givesUpOnEndlessNewsPage();
+    void opensBrowserOnlyAfterUserPress();
     void loadsWebKitOnlyWithWindows();
     void failsToShowWindowsWithoutTheirLibrary_data();
     void failsToShowWindowsWithoutTheirLibrary();
@@ -114,7 +120,10 @@ private:
     QList<QStringList> shownBoxes() const;
     QJsonArray histories() const;
     QString updateUrl() const;
+    QString pageUrl(const QString& path) const;
     QByteArray storedCopy(const QString& url) const;
+    // Waits until the log holds the text, while the test's server answers the program.
+    bool waitForLog(const QString& text, QProcess* child) const;
 
     XvfbSession xvfb;
     std::unique_ptr<TestHome> home;
@@ -123,6 +132,8 @@ private:
     std::unique_ptr<LocalHttpServer> server;
     std::vector<std::unique_ptr<QProcess>> children;
     QString program;
+    // Folders searched before the system's PATH by the program, for stand-ins of its tools.
+    QString pathPrefix;
 };
 
 namespace {
@@ -130,6 +141,9 @@ const QString MainTitle = QStringLiteral("Zarmot Launcher");
 const QString UpdateTitle = QStringLiteral("Update Zarmot Launcher");
 const QString ErrorTitle = QStringLiteral("Error");
 const QString UpdatePath = UpdateDocumentMaker::path();
+const QString NewsPath = QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm");
+const QString HowtoPath = QStringLiteral("/Zarmot/Launcher/en_US/HowtoWeb/support.htm");
+const QString LauncherHistoryPath = QStringLiteral("/Zarmot/Launcher/en_US/History/Launcher.htm");
 const QString TestUpdatePath = QStringLiteral("/Test") + UpdatePath;
 const QString InstalledLauncher = QStringLiteral("0.3.7");
 const QByteArray JsonType = "application/json";
@@ -186,6 +200,32 @@ QByteArray editorOnlyDocument()
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
 }
 
+// News markup without end, as much of it as is asked for.
+QByteArray endlessNews(qint64 offset, int size)
+{
+    static const QByteArray piece("<p>News that never ends, <b>again and again</b>.</p>\n");
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = piece.at(int((offset + i) % piece.size()));
+    return bytes;
+}
+
+// The colour of a page's background, to find the page on the screen.
+const QColor PageColour(255, 0, 255);
+
+// The middle of the part of the picture in that colour; a null point when there is none.
+QPoint centreOfColour(const QImage& picture, const QColor& colour)
+{
+    QRect area;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y) == colour)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area.isEmpty() ? QPoint() : area.center();
+}
+
 // What makes the program show a box before any window of its own.
 enum StartUpBoxCause { NoLauncherEntry, LockTaken, ProxyByHostName };
 
@@ -205,6 +245,7 @@ void TestLauncherProgram::initTestCase()
 
 void TestLauncherProgram::init()
 {
+    pathPrefix.clear();
     home = std::make_unique<TestHome>();
     QVERIFY(home->isValid());
     registry = std::make_unique<RegistryFixture>(*home);
@@ -361,14 +402,33 @@ void TestLauncherProgram::repairsStateFile()
         standInPath(QStringLiteral("launcher")));
 }
 
+void TestLauncherProgram::failsWithoutLauncherEntry_data()
+{
+    QTest::addColumn<QString>("inPlace");
+    QTest::newRow("no launcher entry") << QString();
+    // A FIFO would be waited for, for good, by a reader that opened it.
+    QTest::newRow("FIFO at the uninstall key") << QStringLiteral("FIFO");
+    QTest::newRow("folder at the uninstall key") << QStringLiteral("folder");
+}
+
 void TestLauncherProgram::failsWithoutLauncherEntry()
 {
+    QFETCH(QString, inPlace);
     QVERIFY(registry->clear());
     QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = registry->filePath();
+    if (!inPlace.isEmpty()) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(inPlace == QLatin1String("FIFO") ? TestFiles::makeFifo(path) : QDir().mkpath(path));
+    }
     QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(1));
     QCOMPARE(shownBoxes(), FailureBox);
-    QVERIFY(logText().contains(
-        QStringLiteral("EditorLaunch::getLauncherVersion: No version info in registry.")));
+    const QString reason = inPlace.isEmpty()
+        ? QStringLiteral("EditorLaunch::getLauncherVersion: No version info in registry.")
+        : QStringLiteral("ProcessLauncher::initialize: Failed to read registry: Not a regular "
+                         "file: %1")
+              .arg(path);
+    QVERIFY2(logText().contains(reason), qPrintable(logText()));
 }
 
 void TestLauncherProgram::selectsTestModeBySwitch_data()
@@ -531,6 +591,8 @@ void TestLauncherProgram::refusesToOpenProject_data()
         << QStringLiteral("scene one.txt") << ProjectKind::Zip << QString() << one;
     QTest::newRow("corrupt file") << QStringLiteral("scene one.zrm") << ProjectKind::Corrupt
                                   << QString() << one;
+    QTest::newRow("FIFO") << QStringLiteral("scene one.zrm") << ProjectKind::Fifo << QString()
+                          << one;
     QTest::newRow("default editor no longer installed")
         << QStringLiteral("scene one.zrm") << ProjectKind::Zip << QStringLiteral("1.4.00") << one;
 }
@@ -700,6 +762,94 @@ void TestLauncherProgram::offersNewerLauncherBeforeNamedFile()
     QVERIFY(histories().isEmpty());
 }
 
+// A news page that the server never ends, nor the how-to page: the program gives both up within
+// bounded memory and shows the copy kept from the last run.
+void TestLauncherProgram::givesUpOnEndlessNewsPage()
+{
+    server->serve(NewsPath, 200, "<html><body><p>kept news</p></body></html>", "text/html");
+    QCOMPARE(runClosingWindow({}, MainTitle), exited(0));
+    const QString newsUrl = pageUrl(NewsPath);
+    QVERIFY(storedCopy(newsUrl).contains("kept news"));
+    server->serveGenerated(NewsPath, Q_INT64_C(1) << 40, endlessNews, "text/html");
+    server->serveGenerated(HowtoPath, Q_INT64_C(1) << 40, endlessNews, "text/html");
+
+    QElapsedTimer running;
+    running.start();
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 window = xvfb.waitForWindow(MainTitle, child);
+    QVERIFY(window);
+    const QString shown = QStringLiteral("OfflineFile::restoreOfflineFile: Contents is read from "
+                                         "offline file: URL[%1]")
+                              .arg(newsUrl);
+    QVERIFY2(waitForLog(shown, child), qPrintable(logText()));
+    // Ever more of the page would have come in meanwhile.
+    QTest::qWait(qMax<qint64>(0, 20000 - running.elapsed()));
+    const qint64 peak = ProcessMemory::peakKiBOf(child->processId());
+    QCOMPARE(child->state(), QProcess::Running);
+    QVERIFY(xvfb.closeWindow(window));
+    QCOMPARE(outcome(child), exited(0));
+
+    const QString log = logText();
+    const int givenUp = log.indexOf(QRegularExpression(
+        QStringLiteral("WebBrowserWidget::pageGivenUp: Page (larger than the limit of 4194304 "
+                       "bytes|not loaded within 30 s): \\[%1\\]\n")
+            .arg(QRegularExpression::escape(newsUrl))));
+    const int failed = log.indexOf(
+        QStringLiteral("WebBrowserWidget::loadFinished: Failed to load HTML: [%1]\n").arg(newsUrl));
+    QVERIFY2(givenUp >= 0 && givenUp < failed && failed < log.indexOf(shown), qPrintable(log));
+    QVERIFY(storedCopy(newsUrl).contains("kept news"));
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own bookkeeping makes the figure meaningless there.
+    QVERIFY2(peak > 0 && peak < 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peak)));
+#else
+    Q_UNUSED(peak)
+#endif
+}
+
+// A page that asks for a window again and again, over a link that covers it: the desktop's
+// browser (a stand-in xdg-open first on PATH) opens that link once after the user's press through
+// X, and never before.
+void TestLauncherProgram::opensBrowserOnlyAfterUserPress()
+{
+    const StandInProgram browser(files->filePath(QStringLiteral("bin/xdg-open")));
+    QVERIFY(!browser.write().isEmpty());
+    pathPrefix = QFileInfo(browser.path()).path();
+    const QString href = QStringLiteral("http://www.maker.test/news/full.htm");
+    // The launcher-update window shows the launcher's history page at once.
+    server->serve(
+        UpdatePath, 200, updateDocument({ launcherUpdate(QStringLiteral("0.4.0")) }), JsonType);
+    server->serve(LauncherHistoryPath, 200,
+        QStringLiteral("<html><body style=\"margin:0;background:%1\"><a href=\"%2\" "
+                       "style=\"position:fixed;left:0;top:0;width:100%;height:100%\"></a>"
+                       "<script>var count = 0; setInterval(function () { new Image().src = "
+                       "'/tick?' + ++count; window.open('/elsewhere.htm'); }, 50);</script>"
+                       "</body></html>")
+            .arg(PageColour.name(), href)
+            .toUtf8(),
+        "text/html");
+    const QString tick = QStringLiteral("/tick");
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 window = xvfb.waitForWindow(UpdateTitle, child);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitFor([&] { return server->requestCount(tick) >= 20; }, 60000));
+    QVERIFY(!browser.hasStarted());
+
+    const QPoint page = centreOfColour(xvfb.grab(window), PageColour);
+    QVERIFY(!page.isNull());
+    QVERIFY(xvfb.click(window, page));
+    QVERIFY(browser.waitForRun());
+    const int clickedAt = server->requestCount(tick);
+    QVERIFY(QTest::qWaitFor([&] { return server->requestCount(tick) >= clickedAt + 20; }, 60000));
+    QVERIFY(browser.waitUntilNoneRuns());
+    QCOMPARE(browser.runs(), QList<QStringList> { { href } });
+    QVERIFY(xvfb.closeWindow(window));
+    QCOMPARE(outcome(child), exited(0));
+    // The user's click also names the address that the page is kept under.
+    QVERIFY2(logText().contains(QStringLiteral("WebBrowserWidget::linkClicked: %1\n").arg(href)),
+        qPrintable(logText()));
+    QCOMPARE(server->requestCount(QStringLiteral("/elsewhere.htm")), 0);
+}
+
 // The program itself names the libraries that every run loads; the windows' library, with
 // QtWebKit, is loaded only to show one.
 void TestLauncherProgram::loadsWebKitOnlyWithWindows()
@@ -719,22 +869,31 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary_data()
 {
     QTest::addColumn<bool>("newerLauncher");
     QTest::addColumn<bool>("namedFile");
+    QTest::addColumn<bool>("foreignLibrary");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("main window") << false << false << 1;
-    QTest::newRow("launcher-update window") << true << false << 1;
-    QTest::newRow("project opened from the command line") << false << true << 0;
+    QTest::newRow("main window") << false << false << false << 1;
+    QTest::newRow("launcher-update window") << true << false << false << 1;
+    QTest::newRow("project opened from the command line") << false << true << false << 0;
+    // A library of another build that needs what this program lacks.
+    QTest::newRow("main window, library of another build") << false << false << true << 1;
+    QTest::newRow("launcher-update window, library of another build") << true << false << true << 1;
 }
 
 void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
 {
     QFETCH(bool, newerLauncher);
     QFETCH(bool, namedFile);
+    QFETCH(bool, foreignLibrary);
     QFETCH(int, exitCode);
 
     program = files->filePath(QStringLiteral("alone/ZarmotLauncher"));
     QVERIFY(QDir().mkpath(QFileInfo(program).path()));
     QVERIFY(QFile::copy(QStringLiteral(ZARMOT_LAUNCHER_EXECUTABLE), program));
+    if (foreignLibrary) {
+        QVERIFY(QFile::copy(QStringLiteral(ZARMOT_FOREIGN_WINDOW_LIBRARY),
+            QFileInfo(program).path() + QStringLiteral("/" ZARMOT_WINDOW_LIBRARY)));
+    }
     if (newerLauncher) {
         server->serve(
             UpdatePath, 200, updateDocument({ launcherUpdate(QStringLiteral("0.4.0")) }), JsonType);
@@ -752,6 +911,11 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
     QCOMPARE(shownBoxes(), FailureBox);
     QVERIFY2(logText().contains(QStringLiteral("main: Failed to load the windows: ")),
         qPrintable(logText()));
+    if (foreignLibrary) {
+        QVERIFY2(
+            logText().contains(QStringLiteral("undefined symbol: zarmotWindowsOfAnotherBuild")),
+            qPrintable(logText()));
+    }
 }
 
 QProcessEnvironment TestLauncherProgram::childEnvironment() const
@@ -773,6 +937,9 @@ QProcessEnvironment TestLauncherProgram::childEnvironment() const
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"),
         QStringLiteral("zarmot-box-recorder:") + boxRecordPath());
     xvfb.addTo(environment);
+    if (!pathPrefix.isEmpty())
+        environment.insert(QStringLiteral("PATH"),
+            pathPrefix + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     return environment;
 }
 
@@ -917,6 +1084,8 @@ bool TestLauncherProgram::writeProject(
             path, ProjectFileMaker::lastEditorVersion(recorded));
     case ProjectKind::Corrupt:
         return TestFiles::write(path, QByteArray("PK\x03\x04 torn off here"));
+    case ProjectKind::Fifo:
+        return TestFiles::makeFifo(path);
     }
     return false;
 }
@@ -957,6 +1126,19 @@ QJsonArray TestLauncherProgram::histories() const
 QString TestLauncherProgram::updateUrl() const
 {
     return server->url(UpdatePath) + QStringLiteral("?t=pe1");
+}
+
+QString TestLauncherProgram::pageUrl(const QString& path) const
+{
+    return server->url(path) + QStringLiteral("?t=pe1");
+}
+
+bool TestLauncherProgram::waitForLog(const QString& text, QProcess* child) const
+{
+    return QTest::qWaitFor(
+               [&] { return logText().contains(text) || child->state() == QProcess::NotRunning; },
+               2 * XvfbSession::TimeoutMs)
+        && logText().contains(text);
 }
 
 // The offline copy that the index names for the address; empty when there is none.

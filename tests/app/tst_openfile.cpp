@@ -6,6 +6,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/SavedEnvironment.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
@@ -40,6 +41,8 @@ private slots:
     void replacesRecentUseOfSameProject();
     void startsEditorWithGivenArguments_data();
     void startsEditorWithGivenArguments();
+    void startsBareEditorNameFromWorkingFolder_data();
+    void startsBareEditorNameFromWorkingFolder();
     void failsWhenEditorCannotStart_data();
     void failsWhenEditorCannotStart();
 
@@ -312,6 +315,43 @@ void TestOpenFile::startsEditorWithGivenArguments()
     QVERIFY(testLauncher()->openFileByApplication(filePath, editorScript(QStringLiteral("a"))));
     QTRY_COMPARE(recordedArguments(QStringLiteral("a")), arguments);
     QVERIFY(log.newLines().isEmpty());
+}
+
+void TestOpenFile::startsBareEditorNameFromWorkingFolder_data()
+{
+    QTest::addColumn<bool>("inWorkingFolder");
+    QTest::newRow("in the working folder and on PATH") << true;
+    QTest::newRow("on PATH only") << false;
+}
+
+// An entry that names its editor without a folder: the file that the existence check found in
+// the working folder is the one started, never a program of that name on PATH.
+void TestOpenFile::startsBareEditorNameFromWorkingFolder()
+{
+    QFETCH(bool, inWorkingFolder);
+    const QString name = QStringLiteral("zarmot-editor");
+    const StandInProgram local(QDir::current().filePath(name));
+    const StandInProgram onPath(testHome().path() + QStringLiteral("/bin/") + name);
+    QVERIFY(!onPath.write().isEmpty());
+    QFile::remove(local.path());
+    if (inWorkingFolder)
+        QVERIFY(!local.write().isEmpty());
+    const SavedEnvironment saved({ "PATH" });
+    qputenv("PATH", QFile::encodeName(QFileInfo(onPath.path()).path()) + ':' + qgetenv("PATH"));
+    QList<RegistryProduct> products { RegistryFixture::launcher(QStringLiteral("0.3.7")) };
+    products.append(RegistryFixture::editor(QStringLiteral("0.6.01")));
+    products.last().editorPath = name;
+    QVERIFY(fixture->replaceAll(products));
+    ProcessLauncher* launcher = testLauncher();
+
+    QVERIFY(launcher->detectWhetherOpenWithFiles());
+    QCOMPARE(launcher->getExitCode(), inWorkingFolder ? 0 : 1);
+    if (inWorkingFolder) {
+        QVERIFY(local.waitForRun());
+        QCOMPARE(local.runs(), QList<QStringList> { { projectPath() } });
+    }
+    QVERIFY(onPath.waitUntilNoneRuns());
+    QVERIFY(!onPath.hasStarted());
 }
 
 void TestOpenFile::failsWhenEditorCannotStart_data()

@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QFile>
 #include <QJsonArray>
@@ -23,6 +25,7 @@
 #include "core/Utility.h"
 #include "platform/PlatformSettings.h"
 #include "tests/support/SavedEnvironment.h"
+#include "tests/support/StuckLockHolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
@@ -45,6 +48,7 @@ private slots:
     void failedLoadKeepsState();
     void keepsCopyOfReplacedFile_data();
     void keepsCopyOfReplacedFile();
+    void refusesRepairWhenCopyFails_data();
     void refusesRepairWhenCopyFails();
     void reportsWriteFailures();
     void unknownKeysSurviveRewrites();
@@ -72,7 +76,14 @@ private slots:
     void savesOnWhatAnotherRunSaved_data();
     void savesOnWhatAnotherRunSaved();
     void takesOverLockOfEndedRun();
+    void savesBesideStuckLock_data();
+    void savesBesideStuckLock();
     void leavesUnchangedFileAlone();
+    void writesNumbersAsQtDoes_data();
+    void writesNumbersAsQtDoes();
+    void writesEntriesBesideAnotherEmptyHistories();
+    void readsByteOrderMarksAsQtDoes_data();
+    void readsByteOrderMarksAsQtDoes();
     void readsAndWritesAsFromQtsParse();
 
 private:
@@ -635,25 +646,33 @@ void TestApplInfo::repairsDocumentsWithoutSections()
 void TestApplInfo::failedLoadKeepsState_data()
 {
     QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("fifo");
     QTest::addColumn<QString>("error");
-    QTest::newRow("blank") << QByteArray()
+    QTest::newRow("blank") << QByteArray() << false
                            << "^Failed to load ApplInfo file: Blank contents in file: ";
-    QTest::newRow("not json") << QByteArray("ZarmotManager")
+    QTest::newRow("not json") << QByteArray("ZarmotManager") << false
                               << "^Failed to load ApplInfo file: Failed to parse JSON document: "
                                  "code\\[\\d+\\] message\\[.+\\]$";
-    QTest::newRow("cut short") << documentBytes(completeSections()).left(300)
+    QTest::newRow("cut short") << documentBytes(completeSections()).left(300) << false
                                << "^Failed to load ApplInfo file: Failed to parse JSON document: ";
+    QTest::newRow("FIFO")
+        << QByteArray() << true
+        << "^Failed to load ApplInfo file: Not a regular file: .+/ZarmotManager.json$";
 }
 
 void TestApplInfo::failedLoadKeepsState()
 {
     QFETCH(QByteArray, contents);
+    QFETCH(bool, fifo);
     QFETCH(QString, error);
     ApplInfo info(statePath, false);
     loadSections(info, completeSections());
     const QString loadedMessage = info.message;
 
-    QVERIFY(TestFiles::write(statePath, contents));
+    if (fifo)
+        QVERIFY(QFile::remove(statePath) && TestFiles::makeFifo(statePath));
+    else
+        QVERIFY(TestFiles::write(statePath, contents));
     QVERIFY(!info.loadFile());
     QVERIFY2(QRegularExpression(error).match(info.errorMessage).hasMatch(),
         qPrintable(info.errorMessage));
@@ -691,25 +710,41 @@ void TestApplInfo::keepsCopyOfReplacedFile()
     QVERIFY(info.loadFile());
 }
 
+void TestApplInfo::refusesRepairWhenCopyFails_data()
+{
+    QTest::addColumn<bool>("fifo");
+    // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
+    QTest::newRow("folder in the copy's place") << false;
+    // Nor can a FIFO be copied, which would wait for a writer.
+    QTest::newRow("FIFO in the file's place") << true;
+}
+
 void TestApplInfo::refusesRepairWhenCopyFails()
 {
+    QFETCH(bool, fifo);
     const QByteArray contents("{\"1.0.0\": {\"histories\": [");
-    QVERIFY(TestFiles::write(statePath, contents));
-    // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
     const QString backupPath = statePath + QStringLiteral(".bak");
-    QVERIFY(QDir().mkpath(backupPath));
-    QVERIFY(TestFiles::write(backupPath + QStringLiteral("/inside"), "x"));
+    if (fifo) {
+        QVERIFY(TestFiles::makeFifo(statePath));
+    } else {
+        QVERIFY(TestFiles::write(statePath, contents));
+        QVERIFY(QDir().mkpath(backupPath));
+        QVERIFY(TestFiles::write(backupPath + QStringLiteral("/inside"), "x"));
+    }
 
     ApplInfo info(statePath, false);
     QVERIFY(!info.loadFile());
     const QString before = info.message;
     QVERIFY(!info.createFile());
     QCOMPARE(info.errorMessage,
-        QStringLiteral("Failed to create ApplInfo file: Failed to keep a copy of the old file: "
-                       "Failed to open new file: %1")
-            .arg(backupPath));
+        QStringLiteral("Failed to create ApplInfo file: Failed to keep a copy of the old file: %1")
+            .arg(fifo ? QStringLiteral("Not a regular file: %1").arg(statePath)
+                      : QStringLiteral("Failed to open new file: %1").arg(backupPath)));
     QCOMPARE(info.message, before);
-    QCOMPARE(TestFiles::read(statePath), contents);
+    if (fifo)
+        QVERIFY(!QFileInfo(statePath).isFile() && QFileInfo::exists(statePath));
+    else
+        QCOMPARE(TestFiles::read(statePath), contents);
 }
 
 void TestApplInfo::reportsWriteFailures()
@@ -730,8 +765,8 @@ void TestApplInfo::reportsWriteFailures()
     const bool updated = info.updateFile();
     QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(!updated);
-    // The writer leaves no text of its own for a file marked read-only.
-    QCOMPARE(info.errorMessage, QStringLiteral("Failed to update ApplInfo file: "));
+    QCOMPARE(info.errorMessage,
+        QStringLiteral("Failed to update ApplInfo file: File is read-only: %1").arg(statePath));
     QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
 }
 
@@ -1053,7 +1088,8 @@ void TestApplInfo::storesSeenWebVersionAndSaves()
             QStringLiteral("http://cdn.test/h2.htm")));
     QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(known);
-    QCOMPARE(info.errorMessage, QStringLiteral("Failed to update ApplInfo file: "));
+    QCOMPARE(info.errorMessage,
+        QStringLiteral("Failed to update ApplInfo file: File is read-only: %1").arg(statePath));
     QCOMPARE(TestFiles::read(statePath), before);
     QCOMPARE(info.getUrl(QStringLiteral("howtoweb"), QString()),
         QStringLiteral("http://cdn.test/h2.htm?t=pe1"));
@@ -1366,6 +1402,63 @@ void TestApplInfo::takesOverLockOfEndedRun()
     QCOMPARE(TestFiles::read(statePath), defaultFileBytes());
 }
 
+void TestApplInfo::savesBesideStuckLock_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("refusal");
+    const QString notAFile = QStringLiteral("Lock file is not a regular file: %1");
+    QTest::newRow("held by flock")
+        << int(StuckLockHolder::HeldByFlock) << QStringLiteral("Failed to lock file: %1");
+    QTest::newRow("directory at the lock's path") << int(StuckLockHolder::Directory) << notAFile;
+    QTest::newRow("FIFO at the lock's path") << int(StuckLockHolder::Fifo) << notAFile;
+}
+
+void TestApplInfo::savesBesideStuckLock()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, refusal);
+    if (kind == StuckLockHolder::HeldByFlock && !StuckLockHolder::canHoldByFlock())
+        QSKIP("flock(1) is not installed");
+    ApplInfo info(statePath, false);
+    loadSections(info, completeSections());
+    const QByteArray before = TestFiles::read(statePath);
+    const QString lockPath = statePath + QStringLiteral(".lock");
+    StuckLockHolder holder(lockPath);
+    QVERIFY2(holder.hold(StuckLockHolder::Kind(kind)), qPrintable(holder.failure()));
+
+    // Every start records the launcher's own version again: nothing to write needs no lock.
+    info.writeLauncherInfo(info.launcherInfo);
+    QVERIFY2(info.updateFile(), qPrintable(info.errorMessage));
+    QCOMPARE(info.message, QStringLiteral("ApplInfo file updated: %1").arg(statePath));
+
+    // A change saved as the main window saves it, in its event loop: refused at once.
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/beside.zrm")));
+    bool saved = true;
+    qint64 waitedMs = 0;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        saved = info.updateFile();
+        waitedMs = timer.elapsed();
+        loop.quit();
+    });
+    loop.exec();
+    QVERIFY(!saved);
+    QVERIFY2(waitedMs < 10000, qPrintable(QString::number(waitedMs)));
+    QCOMPARE(info.errorMessage,
+        QStringLiteral("Failed to update ApplInfo file: %1").arg(refusal.arg(lockPath)));
+    QCOMPARE(TestFiles::read(statePath), before);
+
+    // The edit stays for the next save.
+    holder.release();
+    QVERIFY2(info.updateFile(), qPrintable(info.errorMessage));
+    const QJsonArray histories = sectionsOnDisk().value(QStringLiteral("histories")).toArray();
+    QCOMPARE(histories.last().toObject().value(QStringLiteral("openfilepath")),
+        QJsonValue(QStringLiteral("/p/beside.zrm")));
+}
+
 void TestApplInfo::leavesUnchangedFileAlone()
 {
     ApplInfo info(statePath, false);
@@ -1386,15 +1479,146 @@ void TestApplInfo::leavesUnchangedFileAlone()
     QCOMPARE(QFileInfo(statePath).lastModified(), longAgo);
     QCOMPARE(TestFiles::read(statePath), before);
 
-    // A read-only file still refuses the save, and a change is written.
+    // Nothing to write cannot fail, even on a read-only file; a change is written.
     QVERIFY(QFile::setPermissions(statePath, QFileDevice::ReadOwner));
     const bool saved = info.updateFile();
     QFile::setPermissions(statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QVERIFY(!saved);
+    QVERIFY(saved);
+    QCOMPARE(QFileInfo(statePath).lastModified(), longAgo);
     info.setLocale(QStringLiteral("en_GB"));
     QVERIFY(info.updateFile());
     QVERIFY(QFileInfo(statePath).lastModified() != longAgo);
     QCOMPARE(sectionsOnDisk().value(QStringLiteral("locale")), QJsonValue(QStringLiteral("en_GB")));
+}
+
+void TestApplInfo::writesNumbersAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::newRow("smallest 64-bit integer") << QByteArray("-9223372036854775808");
+    QTest::newRow("largest 64-bit integer") << QByteArray("9223372036854775807");
+    QTest::newRow("smallest as Qt writes it") << QByteArray("-9223372036854776000");
+    QTest::newRow("beyond 2^53") << QByteArray("9007199254740993");
+    QTest::newRow("below -2^53") << QByteArray("-9007199254740993");
+    QTest::newRow("2^53") << QByteArray("9007199254740992");
+    QTest::newRow("largest int") << QByteArray("2147483647");
+    QTest::newRow("fraction") << QByteArray("3.5");
+    QTest::newRow("whole number with a point") << QByteArray("3.0");
+    QTest::newRow("exponent") << QByteArray("1e300");
+}
+
+// A key that this program does not know may hold any number: the file is written as Qt writes
+// the document that Qt reads from it, with the recent-use entries taken from the bytes or not.
+void TestApplInfo::writesNumbersAsQtDoes()
+{
+    QFETCH(QByteArray, number);
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("future"), QStringLiteral("NUMBER"));
+    const QJsonObject otherKeys { { QStringLiteral("comment"), QStringLiteral("NUMBER") } };
+    const QByteArray bytes = documentBytes(sections, otherKeys).replace("\"NUMBER\"", number);
+    QVERIFY(TestFiles::write(statePath, bytes));
+
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    QCOMPARE(info.getHistoryInfoList().size(), 3);
+    info.setLocale(QStringLiteral("en_GB"));
+    QVERIFY2(info.updateFile(), qPrintable(info.errorMessage));
+
+    QJsonObject expected = QJsonDocument::fromJson(bytes).object();
+    sections = expected.value(QStringLiteral("1.0.0")).toObject();
+    sections.insert(QStringLiteral("locale"), QStringLiteral("en_GB"));
+    expected.insert(QStringLiteral("1.0.0"), sections);
+    QCOMPARE(TestFiles::read(statePath), QJsonDocument(expected).toJson());
+}
+
+// Another key holds an empty "histories" array at the depth of the entries' own, so the text of
+// the document does not tell where the entries go: Qt writes them with the rest.
+void TestApplInfo::writesEntriesBesideAnotherEmptyHistories()
+{
+    const QJsonObject other { { QStringLiteral("histories"), QJsonArray() } };
+    QVERIFY(TestFiles::write(
+        statePath, documentBytes(completeSections(), { { QStringLiteral("0"), other } })));
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    QCOMPARE(info.getHistoryInfoList().size(), 3);
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
+    QVERIFY(info.updateFile());
+
+    const QByteArray saved = TestFiles::read(statePath);
+    QCOMPARE(saved, QJsonDocument::fromJson(saved).toJson());
+    QCOMPARE(topOnDisk().value(QStringLiteral("0")), QJsonValue(other));
+    QCOMPARE(serialNosOnDisk(), (QList<int> { 7, 5, 3, 8 }));
+    ApplInfo reader(statePath, false);
+    QVERIFY(reader.loadFile());
+    QCOMPARE(reader.getHistoryInfoList().size(), 4);
+}
+
+void TestApplInfo::readsByteOrderMarksAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("typeText");
+    QTest::addColumn<QByteArray>("pathText");
+    QTest::addColumn<QString>("path");
+    const QString mark(QChar(0xfeff));
+    const QByteArray markText = "\xef\xbb\xbf";
+    QTest::newRow("mark before the type")
+        << "\"" + markText + "editor\"" << QByteArray("\"/p/a.zrm\"") << QStringLiteral("/p/a.zrm");
+    QTest::newRow("mark before the path")
+        << QByteArray("\"editor\"") << "\"" + markText + "/p/a.zrm\"" << QStringLiteral("/p/a.zrm");
+    QTest::newRow("escaped mark before the path")
+        << QByteArray("\"editor\"") << QByteArray("\"\\ufeff/p/a.zrm\"")
+        << mark + QStringLiteral("/p/a.zrm");
+    QTest::newRow("mark inside the path")
+        << QByteArray("\"editor\"") << "\"/p/" + markText + "a.zrm\""
+        << QStringLiteral("/p/") + mark + QStringLiteral("a.zrm");
+    QTest::newRow("escaped mark inside the path")
+        << QByteArray("\"editor\"") << QByteArray("\"/p/\\ufeffa.zrm\"")
+        << QStringLiteral("/p/") + mark + QStringLiteral("a.zrm");
+}
+
+// Qt's parser drops a byte-order mark that begins a text: an entry is read, listed and written
+// again as Qt reads it, however its file spells the mark.
+void TestApplInfo::readsByteOrderMarksAsQtDoes()
+{
+    QFETCH(QByteArray, typeText);
+    QFETCH(QByteArray, pathText);
+    QFETCH(QString, path);
+    QJsonObject sections = completeSections();
+    sections.insert(QStringLiteral("histories"),
+        historyArray({ historyEntry(4, QStringLiteral("PATH"), QStringLiteral("TYPE")) }));
+    QVERIFY(TestFiles::write(statePath,
+        documentBytes(sections).replace("\"PATH\"", pathText).replace("\"TYPE\"", typeText)));
+    const auto listedPaths = [this] {
+        ApplInfo reader(statePath, false);
+        QStringList paths;
+        if (reader.loadFile()) {
+            for (const HistoryInfo& entry : reader.getHistoryInfoList())
+                paths.append(entry.getOpenFilePath());
+        }
+        return paths;
+    };
+    const auto pathsOnDisk = [this] {
+        QStringList paths;
+        for (const QJsonValue& entry :
+            sectionsOnDisk().value(QStringLiteral("histories")).toArray())
+            paths.append(entry[QStringLiteral("openfilepath")].toString());
+        return paths;
+    };
+    QCOMPARE(listedPaths(), QStringList { path });
+
+    ApplInfo info(statePath, false);
+    QVERIFY(info.loadFile());
+    info.setLocale(QStringLiteral("en_GB"));
+    QVERIFY(info.updateFile());
+    QCOMPARE(listedPaths(), QStringList { path });
+    QCOMPARE(pathsOnDisk(), QStringList { path });
+
+    info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
+        QStringLiteral("1.2.0"), QStringLiteral("/p/new.zrm")));
+    QVERIFY(info.updateFile());
+    QCOMPARE(listedPaths(), (QStringList { QStringLiteral("/p/new.zrm"), path }));
+    QCOMPARE(pathsOnDisk(), (QStringList { path, QStringLiteral("/p/new.zrm") }));
+    QCOMPARE(
+        info.findHistoryInfo(HistoryInfo(QString(), QString(), QString(), path)).getSerialNo(), 4);
 }
 
 // A file as this program writes it is read and written again through its bytes, any other
@@ -1421,7 +1645,7 @@ void TestApplInfo::readsAndWritesAsFromQtsParse()
         const Edits edits { random.bounded(5),
             storedPath.isEmpty() || random.bounded(2) ? randomText(random) : storedPath,
             QStringLiteral("xx_%1").arg(seed) };
-        const QByteArray writtenBytes = JsonText::indented(document);
+        const QByteArray writtenBytes = JsonText::indentedDocument(document);
         HistoryEntries entries;
         int end = 0;
         takenFromBytes += entries.scan(

@@ -230,6 +230,11 @@ void TestEditorDocument::unreadableProjectsLeaveResultsAlone_data()
     QTest::newRow("xml that is a zip") << QStringLiteral("scene.xml") << QByteArray() << true;
     QTest::newRow("zip that is xml")
         << QStringLiteral("scene.zrm") << ProjectFileMaker::xmlText(V123b4) << false;
+    // Opening a FIFO would wait for a writer, for good.
+    QTest::newRow("FIFO zip") << QStringLiteral("fifo.zrm") << QByteArray() << false;
+    QTest::newRow("FIFO xml") << QStringLiteral("fifo.xml") << QByteArray() << false;
+    QTest::newRow("folder zip") << QStringLiteral("folder.zrm") << QByteArray() << false;
+    QTest::newRow("folder xml") << QStringLiteral("folder.xml") << QByteArray() << false;
 }
 
 void TestEditorDocument::unreadableProjectsLeaveResultsAlone()
@@ -240,6 +245,10 @@ void TestEditorDocument::unreadableProjectsLeaveResultsAlone()
     const QString path = file(name);
     if (archive)
         QVERIFY(ProjectFileMaker::writeZip(path, Entries()));
+    else if (name.startsWith(QLatin1String("fifo")))
+        QVERIFY(TestFiles::makeFifo(path));
+    else if (name.startsWith(QLatin1String("folder")))
+        QVERIFY(QDir().mkpath(path));
     else if (!name.startsWith(QLatin1String("missing")))
         QVERIFY(TestFiles::write(path, bytes));
 

@@ -84,6 +84,9 @@ const QByteArray TextPieces[] = {
     "\xe3\x83\xa6",
     "\xf0\x9f\x98\x80",
     "\xef\xbf\xbf",
+    "\xef\xbb\xbf",
+    "\\ufeff",
+    "\\uFEFF",
     "\xf4\x8f\xbf\xbf",
     "\xc0\x80",
     "\xe0\x80\xaf",
@@ -133,7 +136,7 @@ void TestHistoryEntries::checkAgainstQt(const QByteArray& array, bool* taken)
                                      .value(QStringLiteral("histories"))
                                      .toArray();
     bool written
-        = error.error == QJsonParseError::NoError && JsonText::indented(parsed) == document;
+        = error.error == QJsonParseError::NoError && JsonText::indentedDocument(parsed) == document;
     for (const QJsonValue& entry : qtEntries)
         written = written && HistoryInfo::isWholeInStoredForm(entry.toObject());
 
@@ -189,6 +192,17 @@ void TestHistoryEntries::takesOnlyTheWrittenForm_data()
     QTest::newRow("escaped letter") << withPath("\\u0041") << false;
     QTest::newRow("capital hex digits") << withPath("\\u001F") << false;
     QTest::newRow("raw control character") << withPath("a\tb") << false;
+    QTest::newRow("byte-order mark first") << withPath("\xef\xbb\xbf/home") << false;
+    QTest::newRow("byte-order mark inside") << withPath("/home\xef\xbb\xbf") << true;
+    QTest::newRow("escaped byte-order mark first") << withPath("\\ufeff/home") << true;
+    QTest::newRow("escaped byte-order mark inside") << withPath("/home\\ufeff") << false;
+    QTest::newRow("escaped and plain byte-order marks first")
+        << withPath("\\ufeff\xef\xbb\xbf/home") << true;
+    QTest::newRow("byte-order mark first in type") << arrayText({ entryText(withValue(0,
+        "\"\xef\xbb\xbf"
+        "editor\"")) }) << false;
+    QTest::newRow("byte-order mark alone in type")
+        << arrayText({ entryText(withValue(0, "\"\xef\xbb\xbf\"")) }) << false;
     QTest::newRow("overlong UTF-8") << withPath("\xc0\xaf") << false;
     QTest::newRow("surrogate in UTF-8") << withPath("\xed\xa0\x80") << false;
     QTest::newRow("empty path") << withPath("") << false;
@@ -294,7 +308,7 @@ void TestHistoryEntries::editsEntriesAsTheirText()
     const auto written = [](const QJsonArray& array) {
         const QJsonDocument document(QJsonObject {
             { QStringLiteral("1.0.0"), QJsonObject { { QStringLiteral("histories"), array } } } });
-        const QByteArray text = JsonText::indented(document);
+        const QByteArray text = JsonText::indentedDocument(document);
         const int begin = text.indexOf('[');
         return text.mid(begin, text.lastIndexOf(']') - begin + 1);
     };

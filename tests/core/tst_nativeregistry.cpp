@@ -1,6 +1,7 @@
 #include "platform/NativeRegistry.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/SavedEnvironment.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ private slots:
     void cleanup();
 
     void readsRewriteOfSameSizeAndTime();
+    void missingFileReadsAsEmptyKey_data();
     void missingFileReadsAsEmptyKey();
     void changesNeverReachTheKey();
     void readsEveryRewriteOfSameSizeAndTime();
@@ -69,14 +71,32 @@ void TestNativeRegistry::readsRewriteOfSameSizeAndTime()
         QStringLiteral("inhouse"));
 }
 
+void TestNativeRegistry::missingFileReadsAsEmptyKey_data()
+{
+    QTest::addColumn<QString>("inPlace");
+    QTest::newRow("missing") << QString();
+    // Read without waiting for a writer.
+    QTest::newRow("FIFO") << QStringLiteral("FIFO");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
 void TestNativeRegistry::missingFileReadsAsEmptyKey()
 {
+    QFETCH(QString, inPlace);
+    const QString path = fixture->filePath();
+    if (inPlace == QLatin1String("FIFO"))
+        QVERIFY(TestFiles::makeFifo(path));
+    else if (inPlace == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
     {
         const auto settings = NativeRegistry::open(NativeRegistry::UninstallKey);
         QVERIFY(settings->allKeys().isEmpty());
         QCOMPARE(settings->status(), QSettings::NoError);
     }
-    QVERIFY(!QFileInfo::exists(home->registryDir()));
+    QCOMPARE(NativeRegistry::readFailure(NativeRegistry::UninstallKey),
+        inPlace.isEmpty() ? QString() : QStringLiteral("Not a regular file: %1").arg(path));
+    if (inPlace.isEmpty())
+        QVERIFY(!QFileInfo::exists(home->registryDir()));
 }
 
 void TestNativeRegistry::changesNeverReachTheKey()

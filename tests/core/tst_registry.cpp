@@ -111,6 +111,8 @@ private slots:
     void rescanSeesRewriteOfSameSizeAndTime();
     void answersFromRegistryAndKeepsOtherRootKeys();
     void missingUninstallFileGivesEmptyCatalogue();
+    void refusesUninstallKeyThatIsNoFile_data();
+    void refusesUninstallKeyThatIsNoFile();
     void keepsJapaneseNamesAndPaths_data();
     void keepsJapaneseNamesAndPaths();
     void keepsQuotedValuesIntact_data();
@@ -560,6 +562,33 @@ void TestRegistry::missingUninstallFileGivesEmptyCatalogue()
     QCOMPARE(catalogueFile(), catalogueOf(QJsonArray()));
 }
 
+void TestRegistry::refusesUninstallKeyThatIsNoFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("FIFO") << true;
+    QTest::newRow("folder") << false;
+}
+
+// Not the mirror of a registry without products: start-up fails with the catalogue, and a query
+// made when such a key's file turns up later reads nothing, without waiting for a writer.
+void TestRegistry::refusesUninstallKeyThatIsNoFile()
+{
+    QFETCH(bool, fifo);
+    QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.2.03"))));
+    Registry registry(cataloguePath);
+    QVERIFY(registry.readFile());
+    QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
+
+    const QString path = fixture->filePath();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(fifo ? TestFiles::makeFifo(path) : QDir().mkpath(path));
+    QVERIFY(registry.getInstalledVersionList(Editor).isEmpty());
+    Registry starting(cataloguePath);
+    QVERIFY(!starting.readFile());
+    QCOMPARE(starting.getErrorMessage(),
+        QStringLiteral("Failed to read registry: Not a regular file: %1").arg(path));
+}
+
 void TestRegistry::keepsJapaneseNamesAndPaths_data()
 {
     QTest::addColumn<bool>("handWritten");
@@ -691,17 +720,22 @@ void TestRegistry::readFileRebuildsUnreadableFile_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("missing") << false << QByteArray();
-    QTest::newRow("blank") << true << QByteArray();
-    QTest::newRow("cut short") << true << QByteArray("{\"applications\": [");
-    QTest::newRow("not json") << true << QByteArray("applications");
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("missing") << false << QByteArray() << false;
+    QTest::newRow("blank") << true << QByteArray() << false;
+    QTest::newRow("cut short") << true << QByteArray("{\"applications\": [") << false;
+    QTest::newRow("not json") << true << QByteArray("applications") << false;
+    QTest::newRow("FIFO") << true << QByteArray() << true;
 }
 
 void TestRegistry::readFileRebuildsUnreadableFile()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, bytes);
-    if (exists)
+    QFETCH(bool, fifo);
+    if (fifo)
+        QVERIFY(TestFiles::makeFifo(cataloguePath));
+    else if (exists)
         QVERIFY(writeCatalogueFile(bytes));
     const RegistryProduct product = RegistryFixture::editor(QStringLiteral("1.2.03"));
     QVERIFY(fixture->add(product));

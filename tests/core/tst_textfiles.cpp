@@ -35,7 +35,7 @@ private slots:
     void createsAndReplacesFile();
     void createWithEmptyPathSetsNoText();
     void createRefusesReadOnlyFile();
-    void updateLeavesReadOnlyFileWithoutText();
+    void updateRefusesReadOnlyFileNamingIt();
     void failedReplaceKeepsOldFileWhole_data();
     void failedReplaceKeepsOldFileWhole();
     void writesUtf8WhateverTheLocale();
@@ -99,23 +99,35 @@ void TestTextFiles::readsContents()
 
 void TestTextFiles::readFailures_data()
 {
-    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("laidOut");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("missing") << false << QStringLiteral("File does not exist: %1");
-    QTest::newRow("blank") << true << QStringLiteral("Blank contents in file: %1");
+    QTest::newRow("missing") << QString() << QStringLiteral("File does not exist: %1");
+    QTest::newRow("blank") << QStringLiteral("file")
+                           << QStringLiteral("Blank contents in file: %1");
+    // Opening a FIFO would wait for a writer, for good.
+    QTest::newRow("FIFO") << QStringLiteral("FIFO") << QStringLiteral("Not a regular file: %1");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Not a regular file: %1");
 }
 
 void TestTextFiles::readFailures()
 {
-    QFETCH(bool, create);
+    QFETCH(QString, laidOut);
     QFETCH(QString, pattern);
     const QString path = dir->filePath(QStringLiteral("f.txt"));
-    if (create)
+    if (laidOut == QLatin1String("file"))
         write(QStringLiteral("f.txt"), QByteArray());
+    else if (laidOut == QLatin1String("FIFO"))
+        QVERIFY(TestFiles::makeFifo(path));
+    else if (laidOut == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
     TextFileReader reader(path);
     QVERIFY(!reader.read());
     QCOMPARE(reader.getErrorMessage(), pattern.arg(path));
     QVERIFY(reader.getContents().isEmpty());
+    JsonFileReader jsonReader(path);
+    QVERIFY(!jsonReader.read());
+    QCOMPARE(jsonReader.getErrorMessage(), pattern.arg(path));
+    QVERIFY(!reader.holds("{}"));
 }
 
 void TestTextFiles::parsesJson_data()
@@ -180,13 +192,14 @@ void TestTextFiles::createRefusesReadOnlyFile()
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void TestTextFiles::updateLeavesReadOnlyFileWithoutText()
+// The mode bit decides, so a run as the superuser refuses the file too.
+void TestTextFiles::updateRefusesReadOnlyFileNamingIt()
 {
     const QString path = write(QStringLiteral("ro.json"), "old");
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     TextFileWriter writer(path);
     QVERIFY(!writer.updateFile(QStringLiteral("new")));
-    QVERIFY(writer.getErrorMessage().isEmpty());
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("File is read-only: %1").arg(path));
     TextFileReader reader(path);
     QVERIFY(reader.read());
     QCOMPARE(reader.getContents(), QStringLiteral("old"));
@@ -296,6 +309,8 @@ void TestTextFiles::timeStampsInAsciiDigits()
 void TestTextFiles::writesJsonAsQtDoes_data()
 {
     QTest::addColumn<QJsonDocument>("document");
+    // Empty: as QJsonDocument::toJson writes it.
+    QTest::addColumn<QByteArray>("written");
     const auto parsed = [](const char* text) { return QJsonDocument::fromJson(text); };
     QString everyUnit;
     for (uint unit = 0; unit <= 0xffff; ++unit)
@@ -306,30 +321,62 @@ void TestTextFiles::writesJsonAsQtDoes_data()
             { QStringLiteral("openfilepath"),
                 QStringLiteral("/home/ユーザー/プロジェクト %1.zrm").arg(i) },
             { QStringLiteral("timestamp"), QStringLiteral("2026/12/19 04:05:06") } });
+    const QString mark(QChar(0xfeff));
 
-    QTest::newRow("no document") << QJsonDocument();
-    QTest::newRow("empty object") << parsed("{}");
-    QTest::newRow("empty array") << parsed("[]");
-    QTest::newRow("empty members") << parsed(R"({"a": [], "b": {}, "c": [[], {}]})");
-    QTest::newRow("nested") << parsed(R"({"1.0.0": {"x": [1, [2, {"y": null}], true, false]}})");
+    QTest::newRow("no document") << QJsonDocument() << QByteArray();
+    QTest::newRow("empty object") << parsed("{}") << QByteArray();
+    QTest::newRow("empty array") << parsed("[]") << QByteArray();
+    QTest::newRow("empty members")
+        << parsed(R"({"a": [], "b": {}, "c": [[], {}]})") << QByteArray();
+    QTest::newRow("nested") << parsed(R"({"1.0.0": {"x": [1, [2, {"y": null}], true, false]}})")
+                            << QByteArray();
     QTest::newRow("integers") << parsed("[0, -1, 2147483647, -2147483648, 9007199254740993, "
                                         "-9223372036854775808, 9223372036854775807, 3.0, 1e6, "
-                                        "9007199254740992, 9007199254740991, -9007199254740991]");
-    QTest::newRow("numbers Qt writes itself") << parsed(R"({"a": [1, 3.5], "b": 1e300})");
+                                        "9007199254740992, 9007199254740991, -9007199254740991]")
+                              << QByteArray();
+    QTest::newRow("numbers Qt writes itself")
+        << parsed(R"({"a": [1, 3.5], "b": 1e300})") << QByteArray();
     QTest::newRow("escapes in keys and texts") << QJsonDocument(
-        QJsonObject { { QStringLiteral("a\"b\\c\n"), QStringLiteral("\t\b\f\r/\x7f") } });
-    QTest::newRow("every UTF-16 code unit") << QJsonDocument(QJsonArray { everyUnit });
-    QTest::newRow("surrogate pairs and lone halves")
-        << QJsonDocument(QJsonArray { QString::fromUtf8("\xf0\x9f\x98\x80x") + QChar(0xd800)
-               + QStringLiteral("a") + QChar(0xdc00) + QChar(0xdbff) });
+        QJsonObject { { QStringLiteral("a\"b\\c\n"), QStringLiteral("\t\b\f\r/\x7f") } })
+                                               << QByteArray();
+    QTest::newRow("every UTF-16 code unit")
+        << QJsonDocument(QJsonArray { everyUnit }) << QByteArray();
+    QTest::newRow("surrogate pairs and lone halves") << QJsonDocument(
+        QJsonArray { QString::fromUtf8("\xf0\x9f\x98\x80x") + QChar(0xd800) + QStringLiteral("a")
+            + QChar(0xdc00) + QChar(0xdbff) }) << QByteArray();
     QTest::newRow("recent-use entries") << QJsonDocument(QJsonObject {
-        { QStringLiteral("1.0.0"), QJsonObject { { QStringLiteral("histories"), entries } } } });
+        { QStringLiteral("1.0.0"), QJsonObject { { QStringLiteral("histories"), entries } } } })
+                                        << QByteArray();
+    // Qt's parser drops a mark that begins a text, and only there.
+    QTest::newRow("byte-order marks")
+        << QJsonDocument(
+               QJsonObject { { mark + QStringLiteral("key"), mark + QStringLiteral("value") },
+                   { QStringLiteral("inside"), QStringLiteral("a") + mark + mark },
+                   { QStringLiteral("after a quote"), QStringLiteral("\"") + mark },
+                   { QStringLiteral("alone"), QJsonArray { mark, mark + mark } } })
+        << QByteArray(
+               "{\n    \"after a quote\": \"\\\"\xef\xbb\xbf\",\n"
+               "    \"alone\": [\n        \"\\ufeff\",\n        \"\\ufeff\xef\xbb\xbf\"\n    ],\n"
+               "    \"inside\": \"a\xef\xbb\xbf\xef\xbb\xbf\",\n"
+               "    \"\\ufeffkey\": \"\\ufeffvalue\"\n}\n");
 }
 
 void TestTextFiles::writesJsonAsQtDoes()
 {
     QFETCH(QJsonDocument, document);
-    QCOMPARE(JsonText::indented(document), document.toJson(QJsonDocument::Indented));
+    QFETCH(QByteArray, written);
+    const QByteArray text = JsonText::indentedDocument(document);
+    if (written.isEmpty()) {
+        QCOMPARE(text, document.toJson(QJsonDocument::Indented));
+        return;
+    }
+    QCOMPARE(text, written);
+    QCOMPARE(QJsonDocument::fromJson(text), document);
+    for (const QString& key : document.object().keys()) {
+        QByteArray quoted;
+        JsonText::appendString(quoted, key);
+        QVERIFY2(text.contains("\n    " + quoted + ": "), quoted.constData());
+    }
 }
 
 void TestTextFiles::logEscapesControlCharacters_data()

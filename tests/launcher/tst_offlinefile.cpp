@@ -25,6 +25,7 @@ private slots:
     void createsIndexAtStartUp();
     void keepsReadableIndex();
     void failsStartUpWhenIndexCannotBeCreated();
+    void keepsIndexThatAnotherRunMadeMeanwhile();
     void readsSerialNumbers_data();
     void readsSerialNumbers();
     void namesCopyBySerialNumber_data();
@@ -36,7 +37,8 @@ private slots:
     void restoresSavedCopyAfterRestart();
     void restoreOfUnknownUrlFails();
     void tellsUrlsApartExactly();
-    void emptyCopyIsNotRestorable();
+    void unreadableCopyIsNotRestorable_data();
+    void unreadableCopyIsNotRestorable();
     void numbersFromEmptyIndexKeepingOtherMembers();
     void createsMissingFolderForCopy();
     void failedIndexWriteFailsSave();
@@ -148,16 +150,21 @@ bool TestOfflineFile::writeIndex(const QJsonArray& entries, const QJsonObject& o
 void TestOfflineFile::createsIndexAtStartUp_data()
 {
     QTest::addColumn<QByteArray>("index");
-    QTest::newRow("missing") << QByteArray();
-    QTest::newRow("empty") << QByteArray("");
-    QTest::newRow("blank") << QByteArray(" \n");
-    QTest::newRow("unparsable") << QByteArray("{\"offlinefiles\": [");
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("blank") << QByteArray(" \n") << false;
+    QTest::newRow("unparsable") << QByteArray("{\"offlinefiles\": [") << false;
+    QTest::newRow("FIFO") << QByteArray() << true;
 }
 
 void TestOfflineFile::createsIndexAtStartUp()
 {
     QFETCH(QByteArray, index);
-    if (!index.isNull())
+    QFETCH(bool, fifo);
+    if (fifo)
+        QVERIFY(TestFiles::makeFifo(home->offlineIndexFile()));
+    else if (!index.isNull())
         QVERIFY(TestFiles::write(home->offlineIndexFile(), index));
     QVERIFY(startUp());
     QCOMPARE(log->newLines(),
@@ -192,6 +199,22 @@ void TestOfflineFile::failsStartUpWhenIndexCannotBeCreated()
         QStringLiteral("Failed to create OfflineFileInfo: Failed to open new file: %1")
             .arg(home->offlineIndexFile()));
     QVERIFY(log->newLines().isEmpty());
+}
+
+void TestOfflineFile::keepsIndexThatAnotherRunMadeMeanwhile()
+{
+    // This run found no index; another run stores its first copy before this one makes one.
+    OfflineFileManager late(home->offlineIndexFile(), nullptr);
+    QVERIFY(!late.loadFile());
+    QVERIFY(writeIndex(QJsonArray { entry(0, QString()), entry(1, UrlA) }, QJsonObject()));
+    const QByteArray other = indexBytes();
+    QVERIFY(late.createFile());
+    QCOMPARE(late.getMessage(),
+        QStringLiteral("OfflineFileInfo is read: %1").arg(home->offlineIndexFile()));
+    QCOMPARE(indexBytes(), other);
+    QVERIFY(late.loadFile());
+    QCOMPARE(describe(late.getEntries()),
+        (QStringList { QStringLiteral("0 "), QStringLiteral("1 ") + UrlA }));
 }
 
 void TestOfflineFile::readsSerialNumbers_data()
@@ -352,11 +375,25 @@ void TestOfflineFile::tellsUrlsApartExactly()
     }
 }
 
-void TestOfflineFile::emptyCopyIsNotRestorable()
+void TestOfflineFile::unreadableCopyIsNotRestorable_data()
 {
+    QTest::addColumn<QString>("inPlace");
+    QTest::newRow("empty copy") << QString();
+    QTest::newRow("FIFO") << QStringLiteral("FIFO");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void TestOfflineFile::unreadableCopyIsNotRestorable()
+{
+    QFETCH(QString, inPlace);
     QVERIFY(startUp());
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QString()));
     QVERIFY(QFile::exists(copyPath(1)));
+    if (!inPlace.isEmpty()) {
+        QVERIFY(QFile::remove(copyPath(1)));
+        QVERIFY(inPlace == QLatin1String("FIFO") ? TestFiles::makeFifo(copyPath(1))
+                                                 : QDir().mkpath(copyPath(1)));
+    }
     log.reset(new LauncherLog);
     QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QString());
     QCOMPARE(log->newLines(),

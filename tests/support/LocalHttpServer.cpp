@@ -75,12 +75,13 @@ void LocalHttpServer::serveFolder(const QString& pathPrefix, const QString& fold
     folders.insert(pathPrefix, folder);
 }
 
-void LocalHttpServer::serveSlowly(
-    const QString& path, const QByteArray& body, int chunkSize, int delayMs)
+void LocalHttpServer::serveSlowly(const QString& path, const QByteArray& body, int chunkSize,
+    int delayMs, const QByteArray& contentType)
 {
     Route route;
     route.kind = Kind::Slow;
     route.body = body;
+    route.contentType = contentType;
     route.chunkSize = qMax(1, chunkSize);
     route.delayMs = delayMs;
     routes.insert(path, route);
@@ -110,12 +111,13 @@ void LocalHttpServer::serveWithoutLength(const QString& path, const QByteArray& 
     routes.insert(path, route);
 }
 
-void LocalHttpServer::serveStalled(
-    const QString& path, const QByteArray& body, int bytesBeforeStall)
+void LocalHttpServer::serveStalled(const QString& path, const QByteArray& body,
+    int bytesBeforeStall, const QByteArray& contentType)
 {
     Route route;
     route.kind = Kind::Stalled;
     route.body = body;
+    route.contentType = contentType;
     route.bytesBeforeDrop = bytesBeforeStall;
     routes.insert(path, route);
 }
@@ -148,12 +150,13 @@ void LocalHttpServer::serveGenerated(const QString& path, qint64 size)
 }
 
 void LocalHttpServer::serveGenerated(
-    const QString& path, qint64 size, const BodyGenerator& generate)
+    const QString& path, qint64 size, const BodyGenerator& generate, const QByteArray& contentType)
 {
     Route route;
     route.kind = Kind::Generated;
     route.announcedLength = size;
     route.generate = generate;
+    route.contentType = contentType;
     routes.insert(path, route);
 }
 

@@ -54,7 +54,8 @@ public:
     void serveFolder(const QString& pathPrefix, const QString& folder);
     // Status 200 with the full Content-Length at once; then the body in chunks of chunkSize
     // bytes, one every delayMs milliseconds.
-    void serveSlowly(const QString& path, const QByteArray& body, int chunkSize, int delayMs);
+    void serveSlowly(const QString& path, const QByteArray& body, int chunkSize, int delayMs,
+        const QByteArray& contentType = "application/octet-stream");
     // Status 200 with the full Content-Length, then the first bytesBeforeDrop bytes of the body,
     // then the connection is closed.
     void serveDropped(const QString& path, const QByteArray& body, int bytesBeforeDrop);
@@ -67,7 +68,8 @@ public:
     // Misbehaving servers.
     // Status 200 with the full Content-Length, then the first bytesBeforeStall bytes of the
     // body, then nothing more; the connection stays open.
-    void serveStalled(const QString& path, const QByteArray& body, int bytesBeforeStall);
+    void serveStalled(const QString& path, const QByteArray& body, int bytesBeforeStall,
+        const QByteArray& contentType = "application/octet-stream");
     // Status 200 with "Content-Encoding: <encoding>" and the length of the encoded body, which is
     // sent as it is given (see CompressedBody).
     void serveEncoded(const QString& path, const QByteArray& encodedBody,
@@ -83,7 +85,8 @@ public:
     using BodyGenerator = std::function<QByteArray(qint64 offset, int size)>;
     // The same with the bytes that generate makes, piece by piece: a body of any size that takes
     // neither memory nor a file on the server's side.
-    void serveGenerated(const QString& path, qint64 size, const BodyGenerator& generate);
+    void serveGenerated(const QString& path, qint64 size, const BodyGenerator& generate,
+        const QByteArray& contentType = "application/octet-stream");
     // Forgets every path and folder.
     void clearRoutes();
 

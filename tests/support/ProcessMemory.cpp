@@ -5,9 +5,9 @@
 namespace ProcessMemory {
 
 namespace {
-qint64 statusValue(const QByteArray& key)
+qint64 statusValue(const QByteArray& key, const QString& process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -33,6 +33,11 @@ qint64 peakKiB()
 qint64 currentKiB()
 {
     return statusValue("VmRSS:");
+}
+
+qint64 peakKiBOf(qint64 processId)
+{
+    return statusValue("VmHWM:", QString::number(processId));
 }
 
 qint64 startRise()

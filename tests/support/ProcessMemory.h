@@ -9,6 +9,8 @@ namespace ProcessMemory {
 bool resetPeak();
 qint64 peakKiB();
 qint64 currentKiB();
+// The peak of another process of this user, such as a child; -1 once it has ended.
+qint64 peakKiBOf(qint64 processId);
 
 // For a test that bounds what an operation costs: resets the peak and gives the present use, or
 // -1 when the peak cannot be reset.

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace TestFiles {
 
 QByteArray read(const QString& path)
@@ -19,6 +21,12 @@ bool write(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool makeFifo(const QString& path)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath())
+        && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
 QFileDevice::Permissions permissionBits(const QString& path)

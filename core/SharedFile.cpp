@@ -1,0 +1,99 @@
+#include "SharedFile.h"
+
+#include "core/FileLock.h"
+#include "core/TextFileReader.h"
+
+SharedFile::Edit::Edit(SharedFile& file)
+    : file(file)
+{
+    file.beginEdit();
+}
+
+SharedFile::Edit::~Edit()
+{
+    file.endEdit();
+}
+
+SharedFile::Remembered::Remembered(SharedFile& file, const std::function<void()>& edit)
+    : file(file)
+{
+    if (file.rememberDepth++ == 0 && !file.replaying)
+        file.unsavedEdits.append(edit);
+}
+
+SharedFile::Remembered::~Remembered()
+{
+    --file.rememberDepth;
+}
+
+SharedFile::SharedFile(const QString& filePath)
+    : sharedPath(filePath)
+{
+}
+
+SharedFile::~SharedFile() = default;
+
+SharedFile::Followed SharedFile::followFile()
+{
+    TextFileReader reader(sharedPath);
+    if (!diskBytes.isEmpty() && reader.holds(diskBytes))
+        return Followed::Unchanged;
+    QByteArray bytes;
+    // A missing file leaves nothing to take in; an unreadable one is replaced as before.
+    if (!reader.readBytes(bytes))
+        return Followed::Unreadable;
+    if (bytes == diskBytes)
+        return Followed::Unchanged;
+    const Followed followed = takeIn(bytes);
+    if (followed == Followed::Unreadable)
+        return followed;
+    diskBytes = bytes;
+    replaying = true;
+    for (const std::function<void()>& edit : qAsConst(unsavedEdits))
+        edit();
+    replaying = false;
+    return followed;
+}
+
+bool SharedFile::holdsDiskBytes()
+{
+    if (!isEditing()) {
+        const Followed followed = followFile();
+        if (followed == Followed::Complete || followed == Followed::Incomplete)
+            tookInBeforeSave();
+        return followed != Followed::Unreadable && !diskBytes.isEmpty();
+    }
+    if (diskBytes.isEmpty())
+        return false;
+    // The lock has kept the file as the edit read it.
+    if (lock->state() == FileLock::Locked && lastFollowed != Followed::Unreadable)
+        return true;
+    return TextFileReader(sharedPath).holds(diskBytes);
+}
+
+bool SharedFile::lockRefused(const QString& failure, QString& errorText) const
+{
+    if (!lock->isRefused())
+        return false;
+    errorText = failure.arg(lock->refusal());
+    return true;
+}
+
+void SharedFile::beginEdit()
+{
+    if (editDepth++ > 0)
+        return;
+    lock = std::make_unique<FileLock>(sharedPath);
+    lastFollowed = Followed::Unchanged;
+    if (lock->isRefused())
+        return;
+    lastFollowed = followFile();
+    if (lastFollowed == Followed::Complete || lastFollowed == Followed::Incomplete)
+        tookInBeforeSave();
+}
+
+void SharedFile::endEdit()
+{
+    if (--editDepth == 0)
+        lock.reset();
+}
