@@ -59,7 +59,8 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs" || status=1
 
 echo "== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 # Leaks inside the toolkit's own libraries are not ours to mend; every other report fails the run.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+# intercept_tls_get_addr=0: this libasan reads a loaded library's thread-local block bounds from a header today's glibc no longer writes, and crashes scanning the misread range; the checker still reaches those blocks through each thread's table of them.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" || status=1

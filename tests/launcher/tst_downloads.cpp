@@ -543,12 +543,13 @@ void TestDownloads::stalledTransferFails()
 
 void TestDownloads::slowTransferIsNoStall()
 {
-    // Bytes keep coming, well within the stall time each, for several times that time in all.
-    const QByteArray body = patterned(20 * 1024);
-    server.serveSlowly(SetupPath, body, 1024, 100);
+    // Bytes keep coming, each within a fortieth of the stall time, so that a test held up by a
+    // busy machine still sees them in time, for longer than that time in all.
+    const QByteArray body = patterned(60 * 1024);
+    server.serveSlowly(SetupPath, body, 1024, 50);
     server.serve(SignaturePath, 200, keys.signInstaller(Publisher, Setup, body));
     ApplUpdater updater(testLauncher());
-    updater.setStallTimeout(500);
+    updater.setStallTimeout(2000);
     const Outcome outcome = download(updater, SetupPath, Setup);
     QVERIFY2(outcome.success, qPrintable(outcome.text));
     QCOMPARE(TestFiles::read(downloaded(Setup)), body);
@@ -996,6 +997,9 @@ void TestDownloads::logsInEnglishUnderJapanese()
     QStringList arguments;
     QString prefix = QStringLiteral("ApplUpdater::replyFinished: ");
     qint64 freeBefore = 0;
+    // Short only where the stall is the failure: elsewhere a test held up by a busy machine
+    // would see a stall instead.
+    int stallTimeout = Patience;
     if (kind == "no room") {
         const QString reason = mountSmallDisk();
         if (!reason.isEmpty())
@@ -1013,6 +1017,7 @@ void TestDownloads::logsInEnglishUnderJapanese()
         source = "HTTP access failed: no data received for %1 seconds from %2";
         arguments << QStringLiteral("0.5") << server.url(SetupPath);
         prefix = QStringLiteral("ApplUpdater::transferStalled: ");
+        stallTimeout = 500;
     } else {
         server.serveGenerated(SetupPath, RoomOnSmallDisk + Mebibyte);
         source = "Disk space ran out in %1: the download needs at least %2 and %3 must stay free, "
@@ -1034,7 +1039,7 @@ void TestDownloads::logsInEnglishUnderJapanese()
         japanese = japanese.arg(argument);
     }
     ApplUpdater updater(testLauncher());
-    updater.setStallTimeout(500);
+    updater.setStallTimeout(stallTimeout);
 
     const Outcome outcome = download(updater, SetupPath, Setup);
     QVERIFY(outcome.finished);

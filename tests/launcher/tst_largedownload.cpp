@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -40,6 +41,8 @@ const QString Installer = QStringLiteral("ZarmotEditor-huge.bin");
 // Past 4 GiB, and not a whole number of blocks or pieces.
 const qint64 Size = 4LL * 1024 * 1024 * 1024 + 1024 * 1024 + 7;
 const int BlockSize = 1024 * 1024;
+// The file, and room left beside it for the other tests and the system.
+const qint64 NeededSpace = 5LL * 1024 * 1024 * 1024;
 
 // The body is one block of varied bytes, repeated, with each block's number written over its
 // first eight bytes: a lost, doubled or shifted block changes the hash.
@@ -98,6 +101,13 @@ void TestLargeDownload::initTestCase()
     QSKIP("Moving 4 GiB through the instrumented code takes many minutes; the normal build runs "
           "this test.");
 #endif
+    const QStorageInfo disk(QDir::homePath());
+    if (disk.bytesAvailable() < NeededSpace) {
+        const QString reason = QStringLiteral("Needs 5 GiB free on the disk of %1; it has %2 MiB.")
+                                   .arg(QDir::homePath())
+                                   .arg(disk.bytesAvailable() / (1024 * 1024));
+        QSKIP(qPrintable(reason));
+    }
     QVERIFY(keys.isValid());
     QVERIFY(keys.add(Publisher));
     qputenv("ZARMOT_TRUSTED_KEYS", QFile::encodeName(keys.publicKey(Publisher)));
@@ -135,7 +145,7 @@ void TestLargeDownload::downloadsInstallerBeyondFourGigabytes()
     const qint64 before = ProcessMemory::currentKiB();
 
     QVERIFY(updater.startDownload(server.url(QStringLiteral("/dl/") + Installer), Installer));
-    QVERIFY(finished.wait(15 * 60 * 1000));
+    QVERIFY(finished.wait(ZARMOT_DOWNLOAD_WAIT_SECONDS * 1000));
     const qint64 peak = ProcessMemory::peakKiB();
     const QString path = downloads() + QLatin1Char('/') + Installer;
     QCOMPARE(finished.first().at(0).toString(), QStringLiteral("Download success: %1").arg(path));

@@ -289,21 +289,23 @@ void TestHttpAccess::stalledTransferTimesOut()
 }
 
 // One byte every 20 ms never lets the transfer time-out pass; the deadline ends it all the same.
+// The time-out is a hundred times the gap, so that a test held up by a busy machine still sees
+// each byte in time.
 void TestHttpAccess::dripEndsAtDeadline()
 {
     server->serveSlowly(QStringLiteral("/drip"), QByteArray(5000, 'x'), 1, 20);
     HTTPAccessUtility http;
     fetchPrevious(http);
-    http.setTransferTimeout(1000);
-    http.setTransferDeadline(1500);
+    http.setTransferTimeout(2000);
+    http.setTransferDeadline(2500);
     QElapsedTimer clock;
     clock.start();
 
     QVERIFY(!http.httpGet(server->url(QStringLiteral("/drip"))));
     QCOMPARE(http.getErrorMessage(),
-        QStringLiteral("HTTP access failed: Transfer not finished within 1.5 s"));
-    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(clock.elapsed() < 1500 + 3000, qPrintable(QString::number(clock.elapsed())));
+        QStringLiteral("HTTP access failed: Transfer not finished within 2.5 s"));
+    QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 2500 + 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(http.getContents(), PreviousBody);
     QCOMPARE(replyCount(http), 0);
 }
