@@ -159,7 +159,7 @@ void TestLargeDownload::downloadsInstallerBeyondFourGigabytes()
     QCOMPARE(Sha256::hexOfFile(path), digest);
     QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden),
         QStringList({ Installer, Installer + QStringLiteral(".sig") }));
-    // Before, the body was held in memory twice over; now only the buffers of the transfer.
+    // Only the buffers of the transfer are held, whatever the size of the body.
     QVERIFY2(peak - before < 256 * 1024,
         qPrintable(QStringLiteral("%1 KiB above the start").arg(peak - before)));
 }
