@@ -41,13 +41,8 @@ bool TextFileReader::readBytes(QByteArray& bytes)
     if (!fileExists())
         return false;
     QFile file;
-    const RegularFile::Outcome opened = RegularFile::open(file, filePath, QIODevice::ReadOnly);
-    if (opened != RegularFile::Outcome::Opened) {
-        errorMessage = opened == RegularFile::Outcome::NotRegular
-            ? RegularFile::notRegularText(filePath)
-            : QStringLiteral("Failed to read from file: %1").arg(filePath);
+    if (!openRegularFile(file, filePath, errorMessage))
         return false;
-    }
     bytes = file.readAll();
     if (bytes.isEmpty()) {
         contents.clear();
@@ -55,6 +50,17 @@ bool TextFileReader::readBytes(QByteArray& bytes)
         return false;
     }
     return true;
+}
+
+bool TextFileReader::openRegularFile(QFile& file, const QString& path, QString& failure)
+{
+    const RegularFile::Outcome opened = RegularFile::open(file, path, QIODevice::ReadOnly);
+    if (opened == RegularFile::Outcome::Opened)
+        return true;
+    failure = opened == RegularFile::Outcome::NotRegular
+        ? RegularFile::notRegularText(path)
+        : QStringLiteral("Failed to read from file: %1").arg(path);
+    return false;
 }
 
 bool TextFileReader::holds(const QByteArray& bytes) const

@@ -3,6 +3,7 @@
 #include "core/BaseObject.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Reads a whole text file (UTF-8, or the encoding of its byte-order mark).
@@ -16,6 +17,9 @@ public:
     QString getContents() const { return contents; }
     // The file's bytes as they are, with the failure texts of read().
     bool readBytes(QByteArray& bytes);
+    // Opens the file at the path for reading when it is a regular file; otherwise false, with
+    // the failure text, which names the path, in failure.
+    static bool openRegularFile(QFile& file, const QString& path, QString& failure);
     // Whether the file holds exactly these bytes. It is read in pieces: a large file that is
     // compared with what was read from it before costs no memory of its size.
     bool holds(const QByteArray& bytes) const;

@@ -4,7 +4,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-#include "platform/RegularFile.h"
+#include "core/TextFileReader.h"
 
 TextFileWriter::TextFileWriter() = default;
 
@@ -65,14 +65,10 @@ bool TextFileWriter::copyFile(const QString& sourcePath)
     if (filePath.isEmpty())
         return false;
     QFile source;
-    const RegularFile::Outcome opened = RegularFile::open(source, sourcePath, QIODevice::ReadOnly);
-    if (opened == RegularFile::Outcome::NotRegular) {
-        errorMessage = RegularFile::notRegularText(sourcePath);
+    if (!TextFileReader::openRegularFile(source, sourcePath, errorMessage))
         return false;
-    }
-    const QByteArray bytes
-        = opened == RegularFile::Outcome::Opened ? source.readAll() : QByteArray();
-    if (opened != RegularFile::Outcome::Opened || source.error() != QFileDevice::NoError) {
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
         errorMessage = QStringLiteral("Failed to read from file: %1").arg(sourcePath);
         return false;
     }
