@@ -55,3 +55,11 @@ void LogWriter::writeLog(const QString& message)
     appendFile(
         QStringLiteral("%1 %2\n").arg(getCurrentDateTimeString(), withControlsEscaped(message)));
 }
+
+QString LogWriter::shortened(const QString& address)
+{
+    if (address.size() <= MaximumAddressLength)
+        return address;
+    return address.left(MaximumAddressLength)
+        + QStringLiteral("... (cut, %1 characters in all)").arg(address.size());
+}

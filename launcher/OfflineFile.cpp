@@ -1,6 +1,7 @@
 #include "OfflineFile.h"
 
 #include "launcher/ProcessLauncher.h"
+#include "core/LogWriter.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 #include "core/Utility.h"
@@ -74,7 +75,7 @@ bool saveOfflineFile(ProcessLauncher* launcher, const QString& url, const QStrin
         return true;
     launcher->writeLog(
         QStringLiteral("OfflineFile::saveOfflineFile: Failed to save contents: URL[%1] file[%2]")
-            .arg(url, path));
+            .arg(LogWriter::shortened(url), path));
     return false;
 }
 
@@ -84,7 +85,7 @@ QString restoreOfflineFile(ProcessLauncher* launcher, const QString& url)
     if (info.getSerialNo() <= 0) {
         launcher->writeLog(QStringLiteral(
             "OfflineFile::restoreOfflineFile: Failed to retrieve OfflineFileInfo: URL[%1]")
-                               .arg(url));
+                               .arg(LogWriter::shortened(url)));
         return QString();
     }
     const QString path = getOfflineFileName(launcher, info);
@@ -95,12 +96,12 @@ QString restoreOfflineFile(ProcessLauncher* launcher, const QString& url)
         launcher->writeLog(
             QStringLiteral("OfflineFile::restoreOfflineFile: Failed to read contents from "
                            "offline file: URL[%1] file[%2]")
-                .arg(url, path));
+                .arg(LogWriter::shortened(url), path));
         return QString();
     }
     launcher->writeLog(QStringLiteral(
         "OfflineFile::restoreOfflineFile: Contents is read from offline file: URL[%1] file[%2]")
-                           .arg(url, path));
+                           .arg(LogWriter::shortened(url), path));
     return reader.getContents();
 }
 

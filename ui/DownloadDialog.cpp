@@ -1,6 +1,7 @@
 #include "DownloadDialog.h"
 #include "ui_DownloadDialog.h"
 
+#include "core/LogWriter.h"
 #include "launcher/ProcessLauncher.h"
 #include "launcher/ApplUpdater.h"
 
@@ -35,7 +36,8 @@ bool DownloadDialog::startDownload(const QString& url, const QString& fileName)
         QMessageBox::critical(this, tr("Error"), updater->errorMessage, QMessageBox::Ok);
         return false;
     }
-    launcher->writeLog(QStringLiteral("DownloadDialog:: Download started: %1").arg(url));
+    launcher->writeLog(
+        QStringLiteral("DownloadDialog:: Download started: %1").arg(LogWriter::shortened(url)));
     connect(updater, SIGNAL(signalDownloadFinished(QString, bool)), this,
         SLOT(downloadFinished(QString, bool)));
     connect(updater, SIGNAL(signalUpdateProgress(qint64, qint64)), this,
