@@ -1,6 +1,9 @@
 #include "CustomWebView.h"
 
+#include "core/LogWriter.h"
 #include "launcher/ApplLauncher.h"
+#include "ui/CustomWebPage.h"
+#include "ui/PageNetworkAccess.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -8,13 +11,6 @@
 #include <QWebFrame>
 
 namespace {
-// The pages arrive over plain HTTP, so a page may name any address: only web addresses are
-// handed to the desktop, never local files, scripts or other programs' schemes.
-bool isWebAddress(const QUrl& url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
 void writeLog(const QString& message)
 {
     if (auto* launcher = qobject_cast<ApplLauncher*>(QCoreApplication::instance()))
@@ -25,6 +21,12 @@ void writeLog(const QString& message)
 CustomWebView::CustomWebView(QWidget* parent)
     : QWebView(parent)
 {
+    setPage(new CustomWebPage(this));
+}
+
+CustomWebPage* CustomWebView::customPage() const
+{
+    return static_cast<CustomWebPage*>(page());
 }
 
 bool CustomWebView::isUserClickOn(const QUrl& link) const
@@ -51,17 +53,20 @@ void CustomWebView::contextMenuEvent(QContextMenuEvent* event)
 
 QWebView* CustomWebView::createWindow(QWebPage::WebWindowType)
 {
-    // One press, one window at most, whatever the page asks for meanwhile.
+    // One press, one window at most, whatever the page asks for meanwhile; and only at once: a
+    // page could otherwise keep the press and open its link whenever it liked, long after.
     if (!windowAllowed)
         return nullptr;
     windowAllowed = false;
     const QUrl link = pressedLink;
-    if (link.isEmpty())
+    if (link.isEmpty() || sincePress.hasExpired(PressHoldsWindowFor))
         return nullptr;
-    if (!isWebAddress(link)) {
+    // The pages arrive over plain HTTP, so a page may name any address: only web addresses are
+    // handed to the desktop, never local files, scripts or other programs' schemes.
+    if (!PageNetworkAccess::isWebAddress(link)) {
         writeLog(QStringLiteral("CustomWebView::createWindow: Ignored a link that is not http or "
                                 "https: %1")
-                     .arg(link.toString()));
+                     .arg(LogWriter::shortened(link.toString())));
         return nullptr;
     }
     QDesktopServices::openUrl(link);
@@ -80,10 +85,10 @@ void CustomWebView::mouseReleaseEvent(QMouseEvent* event)
 
 void CustomWebView::notePress(const QPoint& position)
 {
-    lastPressPosition = position;
     // Taken before the page sees the press, which its scripts could answer by moving links.
     pressedLink = linkAt(position);
     windowAllowed = true;
+    sincePress.start();
 }
 
 QUrl CustomWebView::linkAt(const QPoint& position) const

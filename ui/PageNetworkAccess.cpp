@@ -1,7 +1,12 @@
 #include "PageNetworkAccess.h"
 
+#include "net/DecodedReply.h"
+#include "net/RefusedReply.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QUrl>
+#include <QWebFrame>
 #include <QWebPage>
 
 namespace {
@@ -18,24 +23,42 @@ PageNetworkAccess::PageNetworkAccess(QWebPage* page)
         giveUp(QStringLiteral("Page not loaded within %1 s")
                    .arg(QString::number(loadDeadline / 1000.0)));
     });
-    connect(page, &QWebPage::loadStarted, this, &PageNetworkAccess::startLoad);
-    connect(page, &QWebPage::loadFinished, this, &PageNetworkAccess::endLoad);
+    // The page's own signals come for the loads of its frames too, which its scripts can start
+    // as often as they like: each would begin the count anew.
+    connect(page->mainFrame(), &QWebFrame::loadStarted, this, &PageNetworkAccess::startLoad);
+    connect(page->mainFrame(), &QWebFrame::loadFinished, this, &PageNetworkAccess::endLoad);
     page->setNetworkAccessManager(this);
+}
+
+bool PageNetworkAccess::isWebAddress(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
 QNetworkReply* PageNetworkAccess::createRequest(
     Operation operation, const QNetworkRequest& request, QIODevice* outgoingData)
 {
+    // The pages come over plain HTTP: nothing that one names may be a file of the user's, a
+    // resource of the launcher's or another program's scheme.
+    if (!isWebAddress(request.url())) {
+        return new RefusedReply(operation, request,
+            QStringLiteral("Not a web address: %1").arg(request.url().scheme()), this);
+    }
+    // The window would wait for it, and Qt collects its body whole, past any count.
+    if (request.attribute(QNetworkRequest::SynchronousRequestAttribute).toBool())
+        return new RefusedReply(operation, request, QStringLiteral("Synchronous request"), this);
     // Qt inflates what it asked to be compressed in one go, whatever the result's size; asked
-    // for no encoding, it passes on what it receives as it is, within the limit.
+    // for no encoding, it passes on what it receives as it is, and what a server compresses
+    // anyway is inflated here a piece at a time, within the limit.
     QNetworkRequest plain(request);
     plain.setRawHeader("Accept-Encoding", "identity");
-    QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, plain, outgoingData);
-    reply->setReadBufferSize(ReadBufferSize);
+    QNetworkReply* received = QNetworkAccessManager::createRequest(operation, plain, outgoingData);
+    received->setReadBufferSize(ReadBufferSize);
+    auto* reply = new DecodedReply(received, this);
     connect(reply, &QNetworkReply::downloadProgress, this,
-        [this, reply, counted = qint64(0)](qint64 received, qint64) mutable {
-            count(reply, received - counted);
-            counted = received;
+        [this, reply, counted = qint64(0)](qint64 taken, qint64) mutable {
+            count(reply, taken - counted);
+            counted = taken;
         });
     return reply;
 }
@@ -47,6 +70,7 @@ void PageNetworkAccess::setLoadDeadline(int milliseconds)
 
 void PageNetworkAccess::startLoad()
 {
+    loading = true;
     loadBytes = 0;
     givenUp = false;
     deadline.start(loadDeadline);
@@ -54,6 +78,7 @@ void PageNetworkAccess::startLoad()
 
 void PageNetworkAccess::endLoad()
 {
+    loading = false;
     deadline.stop();
 }
 

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class CustomWebPage;
 class PageNetworkAccess;
 class ProcessLauncher;
 class QNetworkReply;
@@ -13,7 +14,8 @@ class WebBrowserWidget;
 }
 
 // A server page in an embedded view: links are not followed, every page that loads is kept as
-// the offline copy of its address, and the copy is shown when the page cannot be loaded.
+// the offline copy of its address, and the copy is shown when the page cannot be loaded or is
+// given up. Showing the copy ends the load: the copy runs no scripts and starts nothing more.
 class WebBrowserWidget : public QWidget
 {
     Q_OBJECT
@@ -33,10 +35,14 @@ public slots:
 private slots:
     void replyFinished(QNetworkReply* reply);
     void pageGivenUp(const QString& reason);
+    void boxRefused();
 
 private:
+    CustomWebPage* page() const;
     void saveOfflineCopy();
     void showOfflineCopy();
+    // currentUrl as the log holds it.
+    QString loggedUrl() const;
 
     Ui::WebBrowserWidget* ui;
     ProcessLauncher* launcher = nullptr;
