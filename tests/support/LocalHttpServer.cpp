@@ -146,11 +146,19 @@ void LocalHttpServer::serveWithWrongLength(
 
 QByteArray LocalHttpServer::endlessNews(qint64 offset, int size)
 {
-    static const QByteArray piece("<p>News that never ends, <b>again and again</b>.</p>\n");
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = piece.at(int((offset + i) % piece.size()));
-    return bytes;
+    static const BodyGenerator news
+        = repeated("<p>News that never ends, <b>again and again</b>.</p>\n");
+    return news(offset, size);
+}
+
+LocalHttpServer::BodyGenerator LocalHttpServer::repeated(const QByteArray& piece)
+{
+    return [piece](qint64 offset, int size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = piece.at(int((offset + i) % piece.size()));
+        return bytes;
+    };
 }
 
 void LocalHttpServer::serveGenerated(const QString& path, qint64 size)

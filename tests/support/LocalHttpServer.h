@@ -89,6 +89,8 @@ public:
         const QByteArray& contentType = "application/octet-stream");
     // A generator of news markup without end, for a page that never finishes.
     static QByteArray endlessNews(qint64 offset, int size);
+    // A generator of the piece over and over.
+    static BodyGenerator repeated(const QByteArray& piece);
     // Forgets every path and folder.
     void clearRoutes();
 

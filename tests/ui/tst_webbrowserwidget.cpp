@@ -1,3 +1,4 @@
+#include "core/LogWriter.h"
 #include "launcher/OfflineFile.h"
 #include "net/OfflineFileManager.h"
 #include "platform/PlatformFonts.h"
@@ -6,16 +7,22 @@
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProcessMemory.h"
+#include "tests/support/TestFiles.h"
 #include "ui/CustomWebView.h"
 #include "ui/PageNetworkAccess.h"
 #include "ui/WebBrowserWidget.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScopedPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
 
@@ -29,6 +36,33 @@ public:
 
 public slots:
     void open(const QUrl& url) { opened.append(url); }
+};
+
+// Stands in for a user who closes every box that a page opens: records its title and accepts it.
+class BoxCloser : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList titles;
+
+    BoxCloser()
+    {
+        connect(&timer, &QTimer::timeout, this, &BoxCloser::close);
+        timer.start(20);
+    }
+
+private:
+    void close()
+    {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        titles.append(box->windowTitle());
+        box->accept();
+    }
+
+    QTimer timer;
 };
 
 class TestWebBrowserWidget : public QObject
@@ -60,6 +94,9 @@ private slots:
     void newWindowWithoutLinkOpensNothing();
     void windowRequestsOpenOnlyAfterPress_data();
     void windowRequestsOpenOnlyAfterPress();
+    void pressHoldsOnlyForRequestAtOnce();
+    void containsHostilePage_data();
+    void containsHostilePage();
 
 private:
     CustomWebView* view() const;
@@ -70,6 +107,10 @@ private:
     QPoint centreOf(const QString& selector) const;
     // The number the page's script counts up in its title; 0 before it has begun.
     int pageCount() const;
+    QString shownMarker() const;
+    // Lays out what the hostile page of that kind needs: its routes, the files it reaches for and
+    // the copy stored for its address.
+    void prepareHostile(int kind, const QString& url);
 
     LocalHttpServer server;
     UrlRecorder browser;
@@ -121,6 +162,55 @@ void sendClick(QWidget* view, const QPoint& at)
 }
 
 enum Press { NoPress, UserPress, SentPress };
+enum Hostile {
+    LocalFileLeak,
+    FilePictureAndFifo,
+    PictureOverLimit,
+    NavigationLoop,
+    SynchronousRequest,
+    BoxLoop,
+    WebSocketStream,
+    ScriptBuiltDocument,
+    CompressedPage,
+    UndecodablePage,
+    LongAddress,
+    FetchAfterLoad,
+};
+
+const QString HostilePath = QStringLiteral("/hostile.htm");
+const QByteArray GoodCopy = page(QStringLiteral("good copy"));
+// A picture of a size that no broken picture has.
+const QSize PlantedPictureSize(97, 31);
+// Long enough for a loop of loads to show, and for an EventSource to reconnect (after 3 s).
+const int Settling = 4000;
+
+QString markerOf(const QString& html)
+{
+    static const QRegularExpression marker(QStringLiteral("<p id=\"marker\">([^<]*)</p>"));
+    return marker.match(html).captured(1);
+}
+
+// An address where nothing listens: a port that was free a moment ago.
+QString deadAddress()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return QString();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+}
+
+QString homeFile(const QString& name)
+{
+    return testHome().path() + QLatin1Char('/') + name;
+}
+
+// Whether the event loop turns within that time, as it must for the window to answer a click.
+bool answersWithin(int milliseconds)
+{
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    return QTest::qWaitFor([&answered] { return answered; }, milliseconds);
+}
 enum BadServer { EndlessPage, EndlessPicture, GzipBomb, StalledPage, DrippingPage, SilentServer };
 } // namespace
 
@@ -187,6 +277,11 @@ QPoint TestWebBrowserWidget::centreOf(const QString& selector) const
 int TestWebBrowserWidget::pageCount() const
 {
     return frame()->title().toInt();
+}
+
+QString TestWebBrowserWidget::shownMarker() const
+{
+    return frame()->findFirstElement(QStringLiteral("#marker")).toPlainText();
 }
 
 void TestWebBrowserWidget::finishedLoadIsStoredAsOfflineCopy()
@@ -573,6 +668,251 @@ void TestWebBrowserWidget::windowRequestsOpenOnlyAfterPress()
 
     QCOMPARE(browser.opened, opened ? QList<QUrl> { QUrl(href) } : QList<QUrl>());
     QCOMPARE(server.requestCount(QStringLiteral("/elsewhere.htm")), 0);
+}
+
+// After a press, the page may ask for its window at once; asked for later, nothing opens, and the
+// next press opens its link again.
+void TestWebBrowserWidget::pressHoldsOnlyForRequestAtOnce()
+{
+    const QString href = QStringLiteral("http://www.maker.test/news/late.htm");
+    server.serve(QStringLiteral("/late.htm"), 200, pageWithLink(href), "text/html");
+    loadAndWait(server.url(QStringLiteral("/late.htm")));
+    const QString open = QStringLiteral("window.open('%1')").arg(href);
+    pressOn(QStringLiteral("#link"));
+    QTest::qWait(CustomWebView::PressHoldsWindowFor + 500);
+    frame()->evaluateJavaScript(open);
+    QVERIFY(browser.opened.isEmpty());
+    pressOn(QStringLiteral("#link"));
+    frame()->evaluateJavaScript(open);
+    QCOMPARE(browser.opened, QList<QUrl> { QUrl(href) });
+}
+
+void TestWebBrowserWidget::containsHostilePage_data()
+{
+    QTest::addColumn<int>("kind");
+    // A log line that must come, once everything that the page set off has happened.
+    QTest::addColumn<QString>("awaited");
+    // What the view then shows, and what the copy of the page's address holds.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    // A path that must never be asked for, and one that may be asked for once.
+    QTest::addColumn<QString>("quietPath");
+    QTest::addColumn<QString>("oncePath");
+
+    const QString restored = QStringLiteral("Contents is read from offline file");
+    const QString loaded = QStringLiteral("WebBrowserWidget::loadFinished: HTML loaded");
+    const QString built = QStringLiteral("Kept the offline copy: page larger than the limit of %1 "
+                                         "bytes")
+                              .arg(PageNetworkAccess::MaximumPageSize);
+    const QString emptied = QStringLiteral("Kept the offline copy: empty page");
+    const QString good = QStringLiteral("good copy");
+    const QString none;
+    // The stored copies of the first three are shown in place of a page that the server answers
+    // with 500.
+    QTest::newRow("local file read and sent out") << int(LocalFileLeak) << restored << "leaky copy"
+                                                  << "leaky copy"
+                                                  << "/leak" << none;
+    QTest::newRow("file picture and FIFO in a copy")
+        << int(FilePictureAndFifo) << restored << "pictures"
+        << "pictures" << none << none;
+    QTest::newRow("picture over the limit in a copy")
+        << int(PictureOverLimit) << restored << "picture"
+        << "picture" << none << "/endless.png";
+    // The live pages replace the good copy that is stored first, unless they fail.
+    QTest::newRow("navigation loop") << int(NavigationLoop) << restored << "loop"
+                                     << "loop" << none << none;
+    QTest::newRow("synchronous request") << int(SynchronousRequest) << loaded << "refused"
+                                         << "refused"
+                                         << "/sync" << none;
+    QTest::newRow("box loop") << int(BoxLoop) << loaded << "typed null"
+                              << "typed null" << none << none;
+    QTest::newRow("WebSocket") << int(WebSocketStream) << loaded << "no socket"
+                               << "no socket"
+                               << "/socket" << none;
+    QTest::newRow("script-built document")
+        << int(ScriptBuiltDocument) << built << "built" << good << none << none;
+    QTest::newRow("compressed page") << int(CompressedPage) << loaded << "compressed"
+                                     << "compressed" << none << none;
+    QTest::newRow("page in an unknown encoding")
+        << int(UndecodablePage) << restored << good << good << none << none;
+    // A click on the link moves the page's address; the page then fetches past the limit.
+    QTest::newRow("a long address")
+        << int(LongAddress) << emptied << none << "long link" << none << "/endless.png";
+    QTest::newRow("fetch past the limit after the load")
+        << int(FetchAfterLoad) << restored << "events"
+        << "events" << none << "/events";
+}
+
+// Whatever the page does, the window answers, shows no box, keeps its files, writes a few lines
+// at most and keeps a copy within the limit.
+void TestWebBrowserWidget::containsHostilePage()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, awaited);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(QString, quietPath);
+    QFETCH(QString, oncePath);
+    const QString url = server.url(HostilePath) + QStringLiteral("?case=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QTest::currentDataTag()));
+    server.clearRequests();
+    prepareHostile(kind, url);
+    const BoxCloser boxes;
+    const LauncherLog log;
+    widget->load(url);
+    if (kind == LongAddress) {
+        QTRY_COMPARE_WITH_TIMEOUT(shownMarker(), QStringLiteral("long link"), 20000);
+        pressOn(QStringLiteral("#link"));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(log.newText().contains(awaited), qPrintable(log.newText()), 30000);
+    QTest::qWait(Settling);
+
+    QVERIFY(answersWithin(5000));
+    QCOMPARE(boxes.titles, QStringList());
+    QCOMPARE(shownMarker(), shown);
+    QCOMPARE(markerOf(copyOf(url)), stored);
+    if (!quietPath.isEmpty())
+        QCOMPARE(server.requestCount(quietPath), 0);
+    if (!oncePath.isEmpty())
+        QVERIFY(server.requestCount(oncePath) <= 1);
+    const QStringList lines = log.newLines();
+    QVERIFY2(lines.size() <= 30, qPrintable(QString::number(lines.size())));
+    for (const QString& line : lines)
+        QVERIFY2(line.size() < LogWriter::MaximumAddressLength + 200, qPrintable(line.left(300)));
+    if (kind == FilePictureAndFifo) {
+        const QWebElement picture = frame()->findFirstElement(QStringLiteral("#picture"));
+        QVERIFY(picture.geometry().size() != PlantedPictureSize);
+    }
+    if (kind == BoxLoop) {
+        QCOMPARE(lines.filter(QStringLiteral("WebBrowserWidget::boxRefused: ")).size(), 1);
+    }
+    if (kind == LongAddress) {
+        QVERIFY(lines.filter(QStringLiteral("... (cut, ")).size() >= 3);
+    }
+}
+
+void TestWebBrowserWidget::prepareHostile(int kind, const QString& url)
+{
+    const QString path = HostilePath;
+    auto serveError = [this, path] {
+        server.serve(path, 500, page(QStringLiteral("server error")), "text/html");
+    };
+    auto storeCopy = [url](const QByteArray& html) {
+        QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), url, QString::fromUtf8(html)));
+    };
+    storeCopy(GoodCopy);
+    switch (kind) {
+    case LocalFileLeak: {
+        const QString secret = homeFile(QStringLiteral("secret.txt"));
+        QVERIFY(TestFiles::write(secret, "the user's secret"));
+        const QString copyFile = OfflineFile::getOfflineFileName(
+            testLauncher(), OfflineFile::getOfflineFileInfo(testLauncher(), url));
+        // Shown as a local document, the copy would open its own file, where it may read others.
+        storeCopy(page(QStringLiteral("leaky copy"),
+            QStringLiteral("<script>function send(text) { new Image().src = '%1?' + "
+                           "encodeURIComponent(text); }"
+                           "if (location.protocol === 'file:') {"
+                           " ['file://%2', 'file:///etc/passwd'].forEach(function (path) {"
+                           " var request = new XMLHttpRequest(); request.open('GET', path);"
+                           " request.onload = function () { send(request.responseText); };"
+                           " request.send(); });"
+                           "} else { location = 'file://%3'; }</script>")
+                .arg(server.url(QStringLiteral("/leak")), secret, copyFile)));
+        serveError();
+        break;
+    }
+    case FilePictureAndFifo: {
+        const QString picture = homeFile(QStringLiteral("planted.png"));
+        QImage image(PlantedPictureSize, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(picture));
+        const QString fifo = homeFile(QStringLiteral("planted.fifo"));
+        QVERIFY(QFile::exists(fifo) || TestFiles::makeFifo(fifo));
+        storeCopy(page(QStringLiteral("pictures"),
+            QStringLiteral("<img id=\"picture\" src=\"file://%1\"><img src=\"file://%2\">")
+                .arg(picture, fifo)));
+        serveError();
+        break;
+    }
+    case PictureOverLimit:
+        // Named in full, so that it is fetched from any base.
+        storeCopy(page(QStringLiteral("picture"),
+            QStringLiteral("<img src=\"%1\">").arg(server.url(QStringLiteral("/endless.png")))));
+        server.serveGenerated(QStringLiteral("/endless.png"), Endless);
+        serveError();
+        break;
+    case NavigationLoop:
+        server.serve(path, 200,
+            page(QStringLiteral("loop"),
+                QStringLiteral("<script>location = '%1';</script>").arg(deadAddress())),
+            "text/html");
+        break;
+    case SynchronousRequest:
+        server.serveSlowly(QStringLiteral("/sync"), QByteArray(1000, 'x'), 100, 500);
+        server.serve(path, 200,
+            page(QStringLiteral("waiting"),
+                QStringLiteral("<script>var request = new XMLHttpRequest();"
+                               "request.open('GET', '/sync', false);"
+                               "var marker = document.getElementById('marker');"
+                               "try { request.send(); marker.textContent = 'got ' +"
+                               " request.responseText.length; }"
+                               "catch (error) { marker.textContent = 'refused'; }</script>")),
+            "text/html");
+        break;
+    case BoxLoop:
+        server.serve(path, 200,
+            page(QStringLiteral("boxes"),
+                QStringLiteral("<script>for (var i = 0; i < 20; ++i) { alert(i); confirm(i); }"
+                               "document.getElementById('marker').textContent = 'typed ' +"
+                               " prompt('Your password?', 'secret');</script>")),
+            "text/html");
+        break;
+    case WebSocketStream:
+        server.serve(path, 200,
+            page(QStringLiteral("socket"),
+                QStringLiteral("<script>var marker = document.getElementById('marker');"
+                               "try { new WebSocket('ws://%1/socket');"
+                               " marker.textContent = 'socket opened'; }"
+                               "catch (error) { marker.textContent = 'no socket'; }</script>")
+                    .arg(server.hostAndPort())),
+            "text/html");
+        break;
+    case ScriptBuiltDocument:
+        // A comment, which takes no time to lay out, of 5 MiB.
+        server.serve(path, 200,
+            page(QStringLiteral("built"),
+                QStringLiteral("<script>document.write('<!--' + new Array(655361)"
+                               ".join('12345678') + '-->');</script>")),
+            "text/html");
+        break;
+    case CompressedPage:
+        server.serveEncoded(path,
+            CompressedBody::encode(
+                page(QStringLiteral("compressed")), CompressedBody::Framing::Gzip),
+            "gzip", "text/html");
+        break;
+    case UndecodablePage:
+        server.serveEncoded(path, page(QStringLiteral("unknown encoding")), "br", "text/html");
+        break;
+    case LongAddress:
+        server.serveGenerated(QStringLiteral("/endless.png"), Endless);
+        server.serve(path, 200,
+            page(QStringLiteral("long link"),
+                QStringLiteral("<a id=\"link\" href=\"/short.htm\" style=\"display:block;"
+                               "height:40px\" onclick=\"new Image().src = '/endless.png'\">the "
+                               "link</a><script>document.getElementById('link').href ="
+                               " '/long?' + new Array(262145).join('a');</script>")),
+            "text/html");
+        break;
+    case FetchAfterLoad:
+        server.serveGenerated(QStringLiteral("/events"), Endless,
+            LocalHttpServer::repeated("data: an event that never ends\n\n"), "text/event-stream");
+        server.serve(path, 200,
+            page(QStringLiteral("events"),
+                QStringLiteral("<script>new EventSource('/events');</script>")),
+            "text/html");
+        break;
+    }
 }
 
 ZARMOT_LAUNCHER_TEST_MAIN(TestWebBrowserWidget)
