@@ -60,6 +60,14 @@ QString LocalHttpServer::url(const QString& path) const
     return QStringLiteral("http://") + hostAndPort() + path;
 }
 
+QString LocalHttpServer::deadAddress()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return QString();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+}
+
 void LocalHttpServer::serve(
     const QString& path, int statusCode, const QByteArray& body, const QByteArray& contentType)
 {

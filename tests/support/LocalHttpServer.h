@@ -45,6 +45,8 @@ public:
     QString hostAndPort() const;
     // "http://127.0.0.1:<port>" followed by path (which begins with "/").
     QString url(const QString& path) const;
+    // "http://127.0.0.1:<port>/" with a port that was free a moment ago: nothing answers there.
+    static QString deadAddress();
 
     // The whole body at once, with Content-Length.
     void serve(const QString& path, int statusCode, const QByteArray& body,

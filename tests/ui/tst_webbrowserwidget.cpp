@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QScopedPointer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
@@ -188,15 +187,6 @@ QString markerOf(const QString& html)
 {
     static const QRegularExpression marker(QStringLiteral("<p id=\"marker\">([^<]*)</p>"));
     return marker.match(html).captured(1);
-}
-
-// An address where nothing listens: a port that was free a moment ago.
-QString deadAddress()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return QString();
-    return QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
 }
 
 QString homeFile(const QString& name)
@@ -844,7 +834,8 @@ void TestWebBrowserWidget::prepareHostile(int kind, const QString& url)
     case NavigationLoop:
         server.serve(path, 200,
             page(QStringLiteral("loop"),
-                QStringLiteral("<script>location = '%1';</script>").arg(deadAddress())),
+                QStringLiteral("<script>location = '%1';</script>")
+                    .arg(LocalHttpServer::deadAddress())),
             "text/html");
         break;
     case SynchronousRequest:
