@@ -132,7 +132,8 @@ void DecodedReply::end()
     takeMetaData();
     if (isFinished())
         return;
-    if (!decoder.finish()) {
+    // A reply without a body (an error page of none, a redirection) need not hold an empty stream.
+    if (decoder.getReceivedSize() > 0 && !decoder.finish()) {
         fail(ProtocolFailure, decoder.getErrorMessage());
         return;
     }

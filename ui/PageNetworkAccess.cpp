@@ -10,8 +10,8 @@
 #include <QWebPage>
 
 namespace {
-// What a transfer holds before the page has taken it: the engine reads slower than a local
-// server sends, and what it has not read would pile up beyond any limit.
+// What a transfer reads ahead before it is counted: the engine reads slower than a local server
+// sends, and what it has not read would pile up beyond any limit.
 constexpr qint64 ReadBufferSize = 64 * 1024;
 } // namespace
 

@@ -402,7 +402,7 @@ void TestWebBrowserWidget::givesUpOnEndlessPage_data()
     const int unbounded = 3600 * 1000;
     QTest::newRow("endless page") << int(EndlessPage) << unbounded << tooLarge;
     QTest::newRow("endless picture") << int(EndlessPicture) << unbounded << tooLarge;
-    // 8 MB that would inflate to 8 GB: taken as it is sent, and given up at the limit.
+    // 8 MB that would inflate to 8 GB: inflated a piece at a time, and given up at the limit.
     QTest::newRow("gzip bomb") << int(GzipBomb) << unbounded << tooLarge;
     const QString late = QStringLiteral("Page not loaded within 2 s");
     QTest::newRow("stalled page") << int(StalledPage) << 2000 << late;
