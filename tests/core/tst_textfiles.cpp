@@ -49,6 +49,8 @@ private slots:
     void logEscapesControlCharacters_data();
     void logEscapesControlCharacters();
     void logIntoMissingFolderIsLost();
+    void logCutsLongAddresses_data();
+    void logCutsLongAddresses();
 
     void majorMinor_data();
     void majorMinor();
@@ -416,6 +418,26 @@ void TestTextFiles::logIntoMissingFolderIsLost()
     log.setLogFile(dir->filePath(QStringLiteral("missing")), QStringLiteral("x"));
     log.writeLog(QStringLiteral("lost"));
     QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("missing/x.log"))));
+}
+
+void TestTextFiles::logCutsLongAddresses_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("at the limit") << LogWriter::MaximumAddressLength << false;
+    QTest::newRow("past the limit") << LogWriter::MaximumAddressLength + 1 << true;
+}
+
+void TestTextFiles::logCutsLongAddresses()
+{
+    QFETCH(int, length);
+    QFETCH(bool, cut);
+    const QString address
+        = QStringLiteral("http://maker.test/?") + QString(length - 19, QLatin1Char('a'));
+    const QString expected = cut ? address.left(LogWriter::MaximumAddressLength)
+            + QStringLiteral("... (cut, %1 characters in all)").arg(length)
+                                 : address;
+    QCOMPARE(LogWriter::shortened(address), expected);
 }
 
 void TestTextFiles::majorMinor_data()
