@@ -139,10 +139,10 @@ void WebBrowserWidget::saveOfflineCopy()
         return;
     }
     if (isLargerThanPageLimit(html)) {
-        launcher->writeLog(QStringLiteral("WebBrowserWidget::loadFinished: Kept the offline copy: "
-                                          "page larger than the limit of %1 bytes: [%2]")
-                               .arg(PageNetworkAccess::MaximumPageSize)
-                               .arg(loggedUrl()));
+        launcher->writeLog(
+            QStringLiteral("WebBrowserWidget::loadFinished: Kept the offline copy: "
+                           "page larger than the limit of %1 bytes: [%2]")
+                .arg(QString::number(PageNetworkAccess::MaximumPageSize), loggedUrl()));
         return;
     }
     OfflineFile::saveOfflineFile(launcher, currentUrl, html);

@@ -125,6 +125,12 @@ private:
     QByteArray storedCopy(const QString& url) const;
     // Waits until the log holds the text, while the test's server answers the program.
     bool waitForLog(const QString& text, QProcess* child) const;
+    // Runs the program until it has shown the news page's offline copy and 20 s have passed
+    // since its start, then closes its window as the user would and returns how the program
+    // ended; peakKiB gets the peak of its memory at the end of the 20 s.
+    QString runShowingNewsCopy(qint64* peakKiB = nullptr);
+    // The line that says that the news page's copy is shown.
+    QString newsCopyShown() const;
 
     XvfbSession xvfb;
     std::unique_ptr<TestHome> home;
@@ -765,21 +771,9 @@ void TestLauncherProgram::givesUpOnEndlessNewsPage()
     server->serveGenerated(
         HowtoPath, Q_INT64_C(1) << 40, LocalHttpServer::endlessNews, "text/html");
 
-    QElapsedTimer running;
-    running.start();
-    QProcess* child = startLauncher({}, files->path());
-    const quint32 window = xvfb.waitForWindow(MainTitle, child);
-    QVERIFY(window);
-    const QString shown = QStringLiteral("OfflineFile::restoreOfflineFile: Contents is read from "
-                                         "offline file: URL[%1]")
-                              .arg(newsUrl);
-    QVERIFY2(waitForLog(shown, child), qPrintable(logText()));
+    qint64 peak = 0;
     // Ever more of the page would have come in meanwhile.
-    QTest::qWait(qMax<qint64>(0, 20000 - running.elapsed()));
-    const qint64 peak = ProcessMemory::peakKiBOf(child->processId());
-    QCOMPARE(child->state(), QProcess::Running);
-    QVERIFY(xvfb.closeWindow(window));
-    QCOMPARE(outcome(child), exited(0));
+    QCOMPARE(runShowingNewsCopy(&peak), exited(0));
 
     const QString log = logText();
     const int givenUp = log.indexOf(QRegularExpression(
@@ -788,7 +782,8 @@ void TestLauncherProgram::givesUpOnEndlessNewsPage()
             .arg(QRegularExpression::escape(newsUrl))));
     const int failed = log.indexOf(
         QStringLiteral("WebBrowserWidget::loadFinished: Failed to load HTML: [%1]\n").arg(newsUrl));
-    QVERIFY2(givenUp >= 0 && givenUp < failed && failed < log.indexOf(shown), qPrintable(log));
+    QVERIFY2(
+        givenUp >= 0 && givenUp < failed && failed < log.indexOf(newsCopyShown()), qPrintable(log));
     QVERIFY(storedCopy(newsUrl).contains("kept news"));
 #if !defined(__SANITIZE_ADDRESS__)
     // The sanitizer's own bookkeeping makes the figure meaningless there.
@@ -823,19 +818,7 @@ void TestLauncherProgram::containsHostileNewsPage()
     server->serve(NewsPath, 200, hostile, "text/html");
     server->serve(HowtoPath, 200, hostile, "text/html");
 
-    QElapsedTimer running;
-    running.start();
-    QProcess* child = startLauncher({}, files->path());
-    const quint32 window = xvfb.waitForWindow(MainTitle, child);
-    QVERIFY(window);
-    const QString shown = QStringLiteral("OfflineFile::restoreOfflineFile: Contents is read from "
-                                         "offline file: URL[%1]")
-                              .arg(pageUrl(NewsPath));
-    QVERIFY2(waitForLog(shown, child), qPrintable(logText()));
-    QTest::qWait(qMax<qint64>(0, 20000 - running.elapsed()));
-    QCOMPARE(child->state(), QProcess::Running);
-    QVERIFY(xvfb.closeWindow(window));
-    QCOMPARE(outcome(child), exited(0));
+    QCOMPARE(runShowingNewsCopy(), exited(0));
 
     QCOMPARE(server->requestCount(QStringLiteral("/leak")), 0);
     const QStringList pageLines
@@ -1176,6 +1159,32 @@ bool TestLauncherProgram::waitForLog(const QString& text, QProcess* child) const
                [&] { return logText().contains(text) || child->state() == QProcess::NotRunning; },
                2 * XvfbSession::TimeoutMs)
         && logText().contains(text);
+}
+
+QString TestLauncherProgram::runShowingNewsCopy(qint64* peakKiB)
+{
+    QElapsedTimer running;
+    running.start();
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 window = xvfb.waitForWindow(MainTitle, child);
+    if (!window || !waitForLog(newsCopyShown(), child))
+        return QStringLiteral("no copy of the news page shown, %1; log:\n%2")
+            .arg(outcome(child), logText());
+    QTest::qWait(qMax<qint64>(0, 20000 - running.elapsed()));
+    if (peakKiB)
+        *peakKiB = ProcessMemory::peakKiBOf(child->processId());
+    if (child->state() != QProcess::Running)
+        return QStringLiteral("ended within 20 s, ") + outcome(child);
+    if (!xvfb.closeWindow(window))
+        return QStringLiteral("window not closed, ") + outcome(child);
+    return outcome(child);
+}
+
+QString TestLauncherProgram::newsCopyShown() const
+{
+    return QStringLiteral(
+        "OfflineFile::restoreOfflineFile: Contents is read from offline file: URL[%1]")
+        .arg(pageUrl(NewsPath));
 }
 
 // The offline copy that the index names for the address; empty when there is none.

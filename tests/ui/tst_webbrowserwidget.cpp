@@ -787,6 +787,9 @@ void TestWebBrowserWidget::prepareHostile(int kind, const QString& url)
     auto serveError = [this, path] {
         server.serve(path, 500, page(QStringLiteral("server error")), "text/html");
     };
+    auto serveLive = [this, path](const QString& marker, const QString& body) {
+        server.serve(path, 200, page(marker, body), "text/html");
+    };
     auto storeCopy = [url](const QByteArray& html) {
         QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), url, QString::fromUtf8(html)));
     };
@@ -832,49 +835,39 @@ void TestWebBrowserWidget::prepareHostile(int kind, const QString& url)
         serveError();
         break;
     case NavigationLoop:
-        server.serve(path, 200,
-            page(QStringLiteral("loop"),
-                QStringLiteral("<script>location = '%1';</script>")
-                    .arg(LocalHttpServer::deadAddress())),
-            "text/html");
+        serveLive(QStringLiteral("loop"),
+            QStringLiteral("<script>location = '%1';</script>")
+                .arg(LocalHttpServer::deadAddress()));
         break;
     case SynchronousRequest:
         server.serveSlowly(QStringLiteral("/sync"), QByteArray(1000, 'x'), 100, 500);
-        server.serve(path, 200,
-            page(QStringLiteral("waiting"),
-                QStringLiteral("<script>var request = new XMLHttpRequest();"
-                               "request.open('GET', '/sync', false);"
-                               "var marker = document.getElementById('marker');"
-                               "try { request.send(); marker.textContent = 'got ' +"
-                               " request.responseText.length; }"
-                               "catch (error) { marker.textContent = 'refused'; }</script>")),
-            "text/html");
+        serveLive(QStringLiteral("waiting"),
+            QStringLiteral("<script>var request = new XMLHttpRequest();"
+                           "request.open('GET', '/sync', false);"
+                           "var marker = document.getElementById('marker');"
+                           "try { request.send(); marker.textContent = 'got ' +"
+                           " request.responseText.length; }"
+                           "catch (error) { marker.textContent = 'refused'; }</script>"));
         break;
     case BoxLoop:
-        server.serve(path, 200,
-            page(QStringLiteral("boxes"),
-                QStringLiteral("<script>for (var i = 0; i < 20; ++i) { alert(i); confirm(i); }"
-                               "document.getElementById('marker').textContent = 'typed ' +"
-                               " prompt('Your password?', 'secret');</script>")),
-            "text/html");
+        serveLive(QStringLiteral("boxes"),
+            QStringLiteral("<script>for (var i = 0; i < 20; ++i) { alert(i); confirm(i); }"
+                           "document.getElementById('marker').textContent = 'typed ' +"
+                           " prompt('Your password?', 'secret');</script>"));
         break;
     case WebSocketStream:
-        server.serve(path, 200,
-            page(QStringLiteral("socket"),
-                QStringLiteral("<script>var marker = document.getElementById('marker');"
-                               "try { new WebSocket('ws://%1/socket');"
-                               " marker.textContent = 'socket opened'; }"
-                               "catch (error) { marker.textContent = 'no socket'; }</script>")
-                    .arg(server.hostAndPort())),
-            "text/html");
+        serveLive(QStringLiteral("socket"),
+            QStringLiteral("<script>var marker = document.getElementById('marker');"
+                           "try { new WebSocket('ws://%1/socket');"
+                           " marker.textContent = 'socket opened'; }"
+                           "catch (error) { marker.textContent = 'no socket'; }</script>")
+                .arg(server.hostAndPort()));
         break;
     case ScriptBuiltDocument:
         // A comment, which takes no time to lay out, of 5 MiB.
-        server.serve(path, 200,
-            page(QStringLiteral("built"),
-                QStringLiteral("<script>document.write('<!--' + new Array(655361)"
-                               ".join('12345678') + '-->');</script>")),
-            "text/html");
+        serveLive(QStringLiteral("built"),
+            QStringLiteral("<script>document.write('<!--' + new Array(655361)"
+                           ".join('12345678') + '-->');</script>"));
         break;
     case CompressedPage:
         server.serveEncoded(path,
@@ -887,21 +880,17 @@ void TestWebBrowserWidget::prepareHostile(int kind, const QString& url)
         break;
     case LongAddress:
         server.serveGenerated(QStringLiteral("/endless.png"), Endless);
-        server.serve(path, 200,
-            page(QStringLiteral("long link"),
-                QStringLiteral("<a id=\"link\" href=\"/short.htm\" style=\"display:block;"
-                               "height:40px\" onclick=\"new Image().src = '/endless.png'\">the "
-                               "link</a><script>document.getElementById('link').href ="
-                               " '/long?' + new Array(262145).join('a');</script>")),
-            "text/html");
+        serveLive(QStringLiteral("long link"),
+            QStringLiteral("<a id=\"link\" href=\"/short.htm\" style=\"display:block;"
+                           "height:40px\" onclick=\"new Image().src = '/endless.png'\">the "
+                           "link</a><script>document.getElementById('link').href ="
+                           " '/long?' + new Array(262145).join('a');</script>"));
         break;
     case FetchAfterLoad:
         server.serveGenerated(QStringLiteral("/events"), Endless,
             LocalHttpServer::repeated("data: an event that never ends\n\n"), "text/event-stream");
-        server.serve(path, 200,
-            page(QStringLiteral("events"),
-                QStringLiteral("<script>new EventSource('/events');</script>")),
-            "text/html");
+        serveLive(QStringLiteral("events"),
+            QStringLiteral("<script>new EventSource('/events');</script>"));
         break;
     }
 }
