@@ -41,6 +41,7 @@ const QString UnseenWebVersion = QStringLiteral("0.0.0.0");
 const QString InstallerKeys[]
     = { QStringLiteral("launcher_installer_web"), QStringLiteral("editor_installer_web") };
 const QString UrlQuery = QStringLiteral("?t=pe1");
+const QString CreateFailure = QStringLiteral("Failed to create ApplInfo file: %1");
 
 QString defaultWebPath(const QString& key)
 {
@@ -98,7 +99,6 @@ ApplInfo::ApplInfo(const QString& filePath, bool testMode, QObject* parent)
     , SharedFile(filePath)
     , launcherInfo(QString(), QString(), QString(), QString())
     , selectedApplType(EditorType)
-    , filePath(filePath)
     , webRoot(QStringLiteral("http://") + PlatformSettings::updateHost()
           + (testMode ? QStringLiteral("/Test") : QString()))
     , newsWebVersion(NewsWeb, UnseenWebVersion, QString())
@@ -112,7 +112,7 @@ ApplInfo::~ApplInfo() = default;
 
 bool ApplInfo::loadFile()
 {
-    JsonFileReader reader(filePath);
+    JsonFileReader reader(filePath());
     QByteArray bytes;
     QString errorText;
     Parsed parsed;
@@ -122,16 +122,12 @@ bool ApplInfo::loadFile()
         errorText = reader.getErrorMessage();
     if (!errorText.isEmpty()) {
         errorMessage = QStringLiteral("Failed to load ApplInfo file: %1").arg(errorText);
-        // What is held is no longer what the file holds; a repair compares with what was read.
-        diskBytes = bytes;
-        documentChanged = true;
+        readWithoutTakingIn(bytes);
         return false;
     }
-    message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
+    message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath());
     take(parsed);
-    diskBytes = bytes;
-    documentChanged = false;
-    unsavedEdits.clear();
+    loaded(bytes);
     const QJsonObject sections = doc.object().value(FormatVersionKey).toObject();
     if (sections.isEmpty())
         return false;
@@ -141,38 +137,28 @@ bool ApplInfo::loadFile()
 bool ApplInfo::createFile()
 {
     const Edit edit(*this);
-    if (lockRefused(QStringLiteral("Failed to create ApplInfo file: %1"), errorMessage))
+    if (lockRefused(CreateFailure, errorMessage))
         return false;
     // Another run has repaired the file since this run failed to load it: its file stands, and
     // the caller's next load reads it.
     if (followedAtEdit() == Followed::Complete) {
-        message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
+        message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath());
         return true;
     }
     buildSections();
     if (!keepCopyOfFile())
         return false;
-    if (!writeFile(true))
+    if (!writeFile(documentBytes(), Write::Create, CreateFailure, errorMessage))
         return false;
-    message = QStringLiteral("ApplInfo file created: %1").arg(filePath);
+    message = QStringLiteral("ApplInfo file created: %1").arg(filePath());
     return true;
 }
 
 bool ApplInfo::updateFile()
 {
-    // The file holds these very bytes (the launcher's own version recorded at every start, a
-    // setting kept in memory only): nothing is written and no lock is needed, so a run stuck
-    // while it holds the lock cannot fail the save, and a large file is not written out anew.
-    if (wouldChangeNothing()) {
-        message = QStringLiteral("ApplInfo file updated: %1").arg(filePath);
-        return true;
-    }
-    const Edit edit(*this);
-    if (lockRefused(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
+    if (!save(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
         return false;
-    if (!writeFile(false))
-        return false;
-    message = QStringLiteral("ApplInfo file updated: %1").arg(filePath);
+    message = QStringLiteral("ApplInfo file updated: %1").arg(filePath());
     return true;
 }
 
@@ -268,7 +254,7 @@ void ApplInfo::setJsonValue(const QString& key, const QJsonValue& value)
         sections.insert(key, value);
         top.insert(FormatVersionKey, sections);
         doc.setObject(top);
-        documentChanged = true;
+        markChanged();
     }
     if (key == HistoriesKey)
         historiesApart = false;
@@ -452,7 +438,7 @@ bool ApplInfo::getLocale(QString& name) const
 QString ApplInfo::getLockFileName() const
 {
     return QStringLiteral("%1/%2").arg(
-        QFileInfo(filePath).path(), QStringLiteral("ZarmotManager.lock"));
+        QFileInfo(filePath()).path(), QStringLiteral("ZarmotManager.lock"));
 }
 
 QString ApplInfo::getUrl(const QString& key, const QString& extra) const
@@ -486,14 +472,14 @@ void ApplInfo::followHistoriesOnDisk()
         return;
     watcher = new QFileSystemWatcher(this);
     connect(watcher, SIGNAL(fileChanged(QString)), this, SLOT(fileChangedOnDisk()));
-    watcher->addPath(filePath);
+    watcher->addPath(filePath());
 }
 
 void ApplInfo::fileChangedOnDisk()
 {
     // Every save replaces the file by a rename, which ends the watch of the replaced file.
-    if (!watcher->files().contains(filePath))
-        watcher->addPath(filePath);
+    if (!watcher->files().contains(filePath()))
+        watcher->addPath(filePath());
     // A save made in between has taken in what changed, and announced it.
     if (isEditing())
         return;
@@ -501,17 +487,8 @@ void ApplInfo::fileChangedOnDisk()
     const Followed followed = followFile();
     if (followed == Followed::Unchanged || followed == Followed::Unreadable || histories == before)
         return;
-    message = QStringLiteral("HistoryInfo reloaded: %1").arg(filePath);
+    message = QStringLiteral("HistoryInfo reloaded: %1").arg(filePath());
     emitSignalHistoryInfoUpdated();
-}
-
-bool ApplInfo::wouldChangeNothing()
-{
-    // An edit of this run's is still to be written.
-    if (documentChanged)
-        return false;
-    // Reading the file again may apply this run's edits to what another run saved.
-    return holdsDiskBytes() && !documentChanged;
 }
 
 SharedFile::Followed ApplInfo::takeIn(const QByteArray& bytes)
@@ -523,7 +500,6 @@ SharedFile::Followed ApplInfo::takeIn(const QByteArray& bytes)
         return Followed::Unreadable;
     historiesBeforeTakeIn = histories;
     take(onDisk);
-    documentChanged = false;
     return readSections(sections) ? Followed::Complete : Followed::Incomplete;
 }
 
@@ -536,27 +512,16 @@ void ApplInfo::tookInBeforeSave()
             this, &ApplInfo::emitSignalHistoryInfoUpdated, Qt::QueuedConnection);
 }
 
-bool ApplInfo::writeFile(bool create)
+QByteArray ApplInfo::bytesToSave() const
 {
-    const QByteArray bytes = documentBytes();
-    TextFileWriter writer(filePath);
-    if (!(create ? writer.createFile(bytes) : writer.updateFile(bytes))) {
-        errorMessage = (create ? QStringLiteral("Failed to create ApplInfo file: %1")
-                               : QStringLiteral("Failed to update ApplInfo file: %1"))
-                           .arg(writer.getErrorMessage());
-        return false;
-    }
-    diskBytes = bytes;
-    documentChanged = false;
-    unsavedEdits.clear();
-    return true;
+    return documentBytes();
 }
 
 QByteArray ApplInfo::documentBytes() const
 {
     // Unchanged since it was read: the bytes read are its text.
-    if (!documentChanged && !diskBytes.isEmpty())
-        return diskBytes;
+    if (!holdsChanges() && !savedBytes().isEmpty())
+        return savedBytes();
     const QByteArray text = JsonText::indentedDocument(doc);
     if (!historiesApart)
         return text;
@@ -756,10 +721,10 @@ bool ApplInfo::keepCopyOfFile()
 {
     // The repair replaces a file that could not be read whole; the copy lets a user recover the
     // recent projects and pins it held. Without a copy, the file is better left as it is.
-    if (!QFile::exists(filePath))
+    if (!QFile::exists(filePath()))
         return true;
-    TextFileWriter writer(filePath + QStringLiteral(".bak"));
-    if (writer.copyFile(filePath))
+    TextFileWriter writer(filePath() + QStringLiteral(".bak"));
+    if (writer.copyFile(filePath()))
         return true;
     errorMessage = QStringLiteral(
         "Failed to create ApplInfo file: Failed to keep a copy of the old file: %1")

@@ -34,9 +34,9 @@ public:
 
 private:
     Followed takeIn(const QByteArray& bytes) override;
+    QByteArray bytesToSave() const override;
     void readEntries();
 
     QList<OfflineFileInfo> entries;
     QJsonDocument document;
-    QString path;
 };

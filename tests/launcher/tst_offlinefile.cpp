@@ -3,8 +3,10 @@
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +36,7 @@ private slots:
     void savesFirstCopyAsSerialOne();
     void numbersNewUrlsInTurn();
     void replacesCopyWithoutWritingIndex();
+    void leavesUnchangedIndexAlone();
     void restoresSavedCopyAfterRestart();
     void restoreOfUnknownUrlFails();
     void tellsUrlsApartExactly();
@@ -327,6 +330,22 @@ void TestOfflineFile::replacesCopyWithoutWritingIndex()
     QVERIFY(log->newLines().isEmpty());
     QCOMPARE(QDir(folder()).entryList({ QStringLiteral("*.html") }),
         QStringList { QStringLiteral("00000001.html") });
+}
+
+void TestOfflineFile::leavesUnchangedIndexAlone()
+{
+    QVERIFY(startUp());
+    QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
+    const QDateTime longAgo(QDate(2020, 1, 2), QTime(3, 4, 5));
+    QFile index(home->offlineIndexFile());
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    QVERIFY(index.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    index.close();
+
+    QVERIFY(manager()->updateFile());
+    QCOMPARE(manager()->getMessage(),
+        QStringLiteral("OfflineFileInfo is updated: %1").arg(home->offlineIndexFile()));
+    QCOMPARE(QFileInfo(home->offlineIndexFile()).lastModified(), longAgo);
 }
 
 void TestOfflineFile::restoresSavedCopyAfterRestart()
