@@ -35,6 +35,6 @@ public:
 
 private:
     QString path;
-    std::unique_ptr<QProcess> flock;
+    std::unique_ptr<QProcess> holder;
     QString failureText;
 };
