@@ -57,5 +57,7 @@ int main(int argc, char* argv[])
     QLockFile lockFile(launcher.getApplInfo()->getLockFileName());
     if (launcher.detectWhetherAlreadyLaunched(&lockFile))
         return launcher.getExitCode();
-    return execWindow(launcher, LauncherWindows::Main);
+    const int result = execWindow(launcher, LauncherWindows::Main);
+    launcher.saveBeforeExit();
+    return result;
 }

@@ -520,7 +520,7 @@ QByteArray ApplInfo::bytesToSave() const
 QByteArray ApplInfo::documentBytes() const
 {
     // Unchanged since it was read: the bytes read are its text.
-    if (!holdsChanges() && !savedBytes().isEmpty())
+    if (!hasUnsavedChanges() && !savedBytes().isEmpty())
         return savedBytes();
     const QByteArray text = JsonText::indentedDocument(doc);
     if (!historiesApart)

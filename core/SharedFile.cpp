@@ -5,9 +5,14 @@
 #include "core/TextFileWriter.h"
 
 SharedFile::Edit::Edit(SharedFile& file)
+    : Edit(file, FileLock::usualWaitMs())
+{
+}
+
+SharedFile::Edit::Edit(SharedFile& file, int lockWaitMs)
     : file(file)
 {
-    file.beginEdit();
+    file.beginEdit(lockWaitMs);
 }
 
 SharedFile::Edit::~Edit()
@@ -34,6 +39,11 @@ SharedFile::SharedFile(const QString& filePath)
 
 SharedFile::~SharedFile() = default;
 
+QString SharedFile::lockPath() const
+{
+    return FileLock::lockPathOf(path);
+}
+
 void SharedFile::loaded(const QByteArray& bytes)
 {
     takeAsFileText(bytes);
@@ -43,6 +53,12 @@ void SharedFile::readWithoutTakingIn(const QByteArray& bytes)
 {
     diskBytes = bytes;
     changed = true;
+}
+
+void SharedFile::forgetUnsavedEdits()
+{
+    unsavedEdits.clear();
+    changed = diskBytes.isEmpty() || takeIn(diskBytes) == Followed::Unreadable;
 }
 
 bool SharedFile::save(const QString& failure, QString& errorText)
@@ -116,11 +132,12 @@ bool SharedFile::lockRefused(const QString& failure, QString& errorText) const
     return true;
 }
 
-void SharedFile::beginEdit()
+void SharedFile::beginEdit(int lockWaitMs)
 {
     if (editDepth++ > 0)
         return;
-    lock = std::make_unique<FileLock>(path);
+    lock = std::make_unique<FileLock>(path, lockWaitMs);
+    lockWasBusy = lock->state() == FileLock::Busy;
     lastFollowed = Followed::Unchanged;
     if (lock->isRefused())
         return;

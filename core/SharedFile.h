@@ -32,7 +32,10 @@ public:
     class Edit
     {
     public:
+        // Waits for the lock as long as FileLock::usualWaitMs.
         explicit Edit(SharedFile& file);
+        // Waits at most lockWaitMs, unless an edit of the file is under way already.
+        Edit(SharedFile& file, int lockWaitMs);
         ~Edit();
         Edit(const Edit&) = delete;
         Edit& operator=(const Edit&) = delete;
@@ -40,6 +43,13 @@ public:
     private:
         SharedFile& file;
     };
+
+    const QString& filePath() const { return path; }
+    // Whether this run holds a change that the file lacks.
+    bool hasUnsavedChanges() const { return changed; }
+    // Whether the last edit found the lock held by another run for its whole wait.
+    bool metBusyLock() const { return lockWasBusy; }
+    QString lockPath() const;
 
 protected:
     enum class Followed { Unchanged, Complete, Incomplete, Unreadable };
@@ -62,8 +72,6 @@ protected:
     explicit SharedFile(const QString& filePath);
     virtual ~SharedFile();
 
-    const QString& filePath() const { return path; }
-
     // Takes in what another run saved: Complete or Incomplete as it reads, or Unreadable, with
     // nothing taken in, when it does not read at all.
     virtual Followed takeIn(const QByteArray& bytes) = 0;
@@ -79,7 +87,9 @@ protected:
     void readWithoutTakingIn(const QByteArray& bytes);
     // What this run holds has changed since the file was last read or written.
     void markChanged() { changed = true; }
-    bool holdsChanges() const { return changed; }
+    // Goes back to what the file held when this run last read or wrote it, dropping every
+    // unsaved edit.
+    void forgetUnsavedEdits();
 
     // Saves what this run holds. When the file holds exactly that, nothing is written and no lock
     // is taken, so a run stuck while it holds the lock cannot fail the save and a large file is
@@ -103,7 +113,7 @@ protected:
     const QByteArray& savedBytes() const { return diskBytes; }
 
 private:
-    void beginEdit();
+    void beginEdit(int lockWaitMs);
     void endEdit();
     // Whether a save would write nothing: this run holds no change and the file still holds
     // diskBytes. Outside an edit the file is first read again and merged, as an edit would, but
@@ -118,6 +128,7 @@ private:
     // The edits since the last save, applied again to what another run saved meanwhile.
     QVector<std::function<void()>> unsavedEdits;
     bool changed = false;
+    bool lockWasBusy = false;
     int editDepth = 0;
     int rememberDepth = 0;
     bool replaying = false;

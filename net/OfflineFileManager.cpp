@@ -73,8 +73,12 @@ bool OfflineFileManager::createFile()
 
 bool OfflineFileManager::updateFile()
 {
-    if (!save(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage))
+    if (!save(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage)) {
+        // A number that the file does not list is free for other runs, which may give it to
+        // another address: a copy under it would mix with theirs.
+        forgetUnsavedEdits();
         return false;
+    }
     message = QStringLiteral("OfflineFileInfo is updated: %1").arg(filePath());
     return true;
 }

@@ -13,7 +13,8 @@
 // copy of which URL. Several runs of the launcher store copies at once; the index is saved as a
 // SharedFile, under the lock "OfflineFiles.json.lock", so that each new address gets a number of
 // its own and no run drops another's entries. An Edit from numbering a new address to writing
-// the index keeps the number the next free one on disk.
+// the index keeps the number the next free one on disk; an entry whose index write fails is not
+// kept, so that no copy is ever written under a number that the file does not list.
 class OfflineFileManager : public QObject, public BaseObject, public SharedFile
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLockFile>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +12,7 @@
 
 #include "core/SharedFile.h"
 #include "core/TextFileReader.h"
+#include "tests/support/StuckLockHolder.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -80,6 +83,7 @@ class TestSharedFile : public QObject
 private slots:
     void init();
 
+    void refusesSaveBesideHeldLock_data();
     void refusesSaveBesideHeldLock();
     void savesNothingUnchangedBesideHeldLock();
     void takesInAnotherRunsSave();
@@ -100,20 +104,42 @@ void TestSharedFile::init()
     QVERIFY(TestFiles::write(path, "first\n"));
 }
 
+void TestSharedFile::refusesSaveBesideHeldLock_data()
+{
+    QTest::addColumn<bool>("byAnotherRun");
+    QTest::newRow("held by another run") << true;
+    // flock(1) writes nothing into the file that it holds.
+    QTest::newRow("held by flock") << false;
+}
+
 void TestSharedFile::refusesSaveBesideHeldLock()
 {
+    QFETCH(bool, byAnotherRun);
+    if (!byAnotherRun && !StuckLockHolder::canHoldByFlock())
+        QSKIP("flock(1) is not installed");
     NoteFile file(path);
     QVERIFY(file.load());
-    QLockFile holder(path + QStringLiteral(".lock"));
-    QVERIFY(holder.tryLock(0));
+    const QString lockPath = path + QStringLiteral(".lock");
+    QLockFile run(lockPath);
+    StuckLockHolder flock(lockPath);
+    if (byAnotherRun)
+        QVERIFY(run.tryLock(0));
+    else
+        QVERIFY2(flock.hold(StuckLockHolder::HeldByFlock), qPrintable(flock.failure()));
 
     file.add(QStringLiteral("second"));
     QVERIFY(!inEventLoop([&] { return file.save(); }));
+    // The holder as QLockFile names it: this process, on this host.
+    const QString holder = byAnotherRun ? QStringLiteral(" (held by process %1 on %2)")
+                                              .arg(QCoreApplication::applicationPid())
+                                              .arg(QSysInfo::machineHostName())
+                                        : QString();
     QCOMPARE(file.errorText,
-        QStringLiteral("Failed to save notes: Failed to lock file: %1.lock").arg(path));
+        QStringLiteral("Failed to save notes: Failed to lock file: %1").arg(lockPath) + holder);
     QCOMPARE(onDisk(), QByteArray("first\n"));
 
-    holder.unlock();
+    run.unlock();
+    flock.release();
     QVERIFY2(file.save(), qPrintable(file.errorText));
     QCOMPARE(onDisk(), QByteArray("first\nsecond\n"));
 }

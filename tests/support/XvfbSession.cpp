@@ -141,7 +141,7 @@ quint32 XvfbSession::findWindow(const QString& title) const
     return 0;
 }
 
-quint32 XvfbSession::waitForWindow(const QString& title, const QProcess* owner) const
+quint32 XvfbSession::waitForWindow(const QString& title, const QProcess* owner, int timeoutMs) const
 {
     quint32 found = 0;
     const bool ended = QTest::qWaitFor(
@@ -149,7 +149,7 @@ quint32 XvfbSession::waitForWindow(const QString& title, const QProcess* owner) 
             found = findWindow(title);
             return found || (owner && owner->state() == QProcess::NotRunning);
         },
-        TimeoutMs);
+        timeoutMs);
     return ended ? found : 0;
 }
 
