@@ -9,11 +9,10 @@ the root of the tree, which is the project's include folder. One that names no f
 (Qt, the system, a generated header) is not the project's. Each offending line is printed with
 the rule that it breaks.
 """
-import pathlib
 import re
 import sys
 
-from folderorder import FOLDERS, SUMMARY, folder_of, refusal
+from folderorder import FOLDERS, ROOT, folder_of, refusal, report
 
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".cxx", ".c", ".ui")
 DIRECTIVE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -61,13 +60,7 @@ def offences(root):
 
 
 def main():
-    root = pathlib.Path(__file__).resolve().parent.parent
-    found = list(offences(root))
-    if found:
-        print(f"Includes against the order of the folders ({SUMMARY}):")
-        for offence in found:
-            print("  " + offence)
-    return 1 if found else 0
+    return report("Includes", list(offences(ROOT)))
 
 
 if __name__ == "__main__":

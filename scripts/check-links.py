@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-from folderorder import FOLDERS, SUMMARY, refusal
+from folderorder import FOLDERS, ROOT, refusal, report
 
 CLIENT = "client-zarmot"
 # An edge of the graph, as the comment that CMake writes after it names the two targets.
@@ -85,18 +85,13 @@ def main():
     if len(sys.argv) != 2:
         print("Usage: check-links.py BUILD_FOLDER")
         return 2
-    root = pathlib.Path(__file__).resolve().parent.parent
     build = pathlib.Path(sys.argv[1]).resolve()
     with tempfile.TemporaryDirectory() as scratch:
         graph = pathlib.Path(scratch) / "links.dot"
         if not configure(build, graph):
             return 1
-        found = sorted(set(offences(root, targets_of(build), links_of(graph))))
-    if found:
-        print(f"Libraries link against the order of the folders ({SUMMARY}):")
-        for offence in found:
-            print("  " + offence)
-    return 1 if found else 0
+        found = sorted(set(offences(ROOT, targets_of(build), links_of(graph))))
+    return report("Libraries link", found)
 
 
 if __name__ == "__main__":

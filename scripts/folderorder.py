@@ -10,6 +10,7 @@ ORDER = ("platform", "core", "net", "launcher", "ui", "app")
 GROUND = "resources"
 FOLDERS = ORDER + (GROUND,)
 SUMMARY = " -> ".join(ORDER) + f", with {GROUND}/ below all but platform/"
+ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 
 def folder_of(path):
@@ -31,3 +32,12 @@ def refusal(user, used):
     if ORDER.index(used) > ORDER.index(user):
         return f"{used}/ comes after {user}/"
     return None
+
+
+def report(what, offences):
+    """Prints the offences, if any, under a line that says what they are; the exit status."""
+    if offences:
+        print(f"{what} against the order of the folders ({SUMMARY}):")
+        for offence in offences:
+            print("  " + offence)
+    return 1 if offences else 0
