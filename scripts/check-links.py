@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when a target of a product folder links a target of a folder above it.
+"""Fails when a target of a product folder links against the one-way order of the folders.
 
 Usage: check-links.py BUILD_FOLDER (a configured build folder)
 
