@@ -64,6 +64,8 @@ def made_at(root, target, used):
     graph = target["backtraceGraph"]
     node = graph["nodes"][backtrace]
     file = graph["files"][node["file"]]
+    if "line" not in node:
+        return file
     text = (root / file).read_text(errors="replace").splitlines()[node["line"] - 1]
     return f"{file}:{node['line']}: {text.strip()}"
 
@@ -90,7 +92,11 @@ def main():
         graph = pathlib.Path(scratch) / "links.dot"
         if not configure(build, graph):
             return 1
-        found = sorted(set(offences(ROOT, targets_of(build), links_of(graph))))
+        links = list(links_of(graph))
+        if not links:
+            print(f"No links in CMake's graph of {build}")
+            return 1
+        found = sorted(set(offences(ROOT, targets_of(build), links)))
     return report("Libraries link", found)
 
 
