@@ -1,20 +1,24 @@
 #include "launcher/ProcessLauncher.h"
+#include "net/ProxyHelper.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/SavedEnvironment.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PageProbe.h"
 #include "tests/ui/UpdateSite.h"
 #include "ui/InstalledEditorWidget.h"
 #include "ui/VersionDescWidget.h"
 
+#include <QNetworkProxy>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
 
-// The package flows while the maker's site cannot be looked up: the network test fails.
+// The package flows while the maker's site cannot be looked up: the network test fails, unless
+// a proxy has been adopted.
 class TestOfflineFlows : public QObject
 {
     Q_OBJECT
@@ -26,6 +30,8 @@ private slots:
 
     void flowStopsWithoutNetwork_data();
     void flowStopsWithoutNetwork();
+    void flowGoesOnBehindProxy_data();
+    void flowGoesOnBehindProxy();
     void historyNeedsNoNetwork();
 
 private:
@@ -63,6 +69,7 @@ void TestOfflineFlows::init()
 
 void TestOfflineFlows::cleanup()
 {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     probe.reset();
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -115,6 +122,44 @@ void TestOfflineFlows::flowStopsWithoutNetwork()
     QCOMPARE(site.server().requestCount(
                  UpdateSite::installerPath(QStringLiteral("ZarmotEditor_1.2.05.sh"))),
         0);
+}
+
+void TestOfflineFlows::flowGoesOnBehindProxy_data()
+{
+    QTest::addColumn<bool>("install");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("install") << true << "Install editor (1.3.00)";
+    QTest::newRow("update") << false << "Update editor (1.2.05)";
+}
+
+// Where only the proxy resolves outside names, as the site's here, the network that counts is
+// the way to the proxy: with the tests' server adopted as the proxy, the flow goes on to the
+// version's history.
+void TestOfflineFlows::flowGoesOnBehindProxy()
+{
+    QFETCH(bool, install);
+    QFETCH(QString, title);
+    const SavedEnvironment saved({ "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS" });
+    qputenv("HTTP_PROXY", site.server().hostAndPort().toUtf8());
+    QVERIFY(ProxyHelper().applyProxy(false));
+
+    MessageBoxAnswerer answerer;
+    ModalDriver driver;
+    QString shown;
+    if (!install)
+        driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Update to recent version")));
+    driver
+        .then(ModalDriver::when(
+            "UpdateHistoryWidget", [&](QWidget* dialog) { shown = dialog->windowTitle(); }))
+        .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("closeButton")));
+    if (install)
+        QVERIFY(probe->chooseToInstall(QStringLiteral("1.3.00")));
+    else
+        QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(shown, title);
+    QCOMPARE(answerer.count(), 0);
 }
 
 void TestOfflineFlows::historyNeedsNoNetwork()
