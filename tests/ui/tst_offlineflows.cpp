@@ -35,6 +35,10 @@ private slots:
     void historyNeedsNoNetwork();
 
 private:
+    // Runs the install flow of 1.3.00 or the update flow of 1.2.03, the driver taking the steps
+    // after the row's menu.
+    bool runFlow(bool install, ModalDriver& driver, const QList<ModalDriver::Step>& steps) const;
+
     ProcessLauncher* launcher = testLauncher();
     UpdateSite site;
     RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
@@ -45,6 +49,14 @@ private:
 namespace {
 // Read when the application object is made, before any test function runs.
 [[maybe_unused]] const bool siteHostSet = qputenv("ZARMOT_SITE_HOST", "nonexistent.invalid");
+
+// Notes the title of the update-history dialog and closes it.
+QList<ModalDriver::Step> closeHistoryDialog(QString* title)
+{
+    return { ModalDriver::when("UpdateHistoryWidget",
+                 [title](QWidget* dialog) { *title = dialog->windowTitle(); }),
+        ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("closeButton")) };
+}
 } // namespace
 
 void TestOfflineFlows::initTestCase()
@@ -75,6 +87,17 @@ void TestOfflineFlows::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+bool TestOfflineFlows::runFlow(
+    bool install, ModalDriver& driver, const QList<ModalDriver::Step>& steps) const
+{
+    if (!install)
+        driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Update to recent version")));
+    for (const ModalDriver::Step& step : steps)
+        driver.then(step);
+    return install ? probe->chooseToInstall(QStringLiteral("1.3.00"))
+                   : probe->openMenu(QStringLiteral("1.2.03"));
+}
+
 void TestOfflineFlows::flowStopsWithoutNetwork_data()
 {
     QTest::addColumn<bool>("install");
@@ -101,14 +124,7 @@ void TestOfflineFlows::flowStopsWithoutNetwork()
         return top && (top->inherits("UpdateHistoryWidget") || top->inherits("DownloadDialog"));
     };
     const LauncherLog log;
-    if (install) {
-        driver.then(noDialog);
-        QVERIFY(probe->chooseToInstall(QStringLiteral("1.3.00")));
-    } else {
-        driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Update to recent version")))
-            .then(noDialog);
-        QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
-    }
+    QVERIFY(runFlow(install, driver, { noDialog }));
 
     QCOMPARE(driver.pendingSteps(), 1);
     QCOMPARE(answerer.count(), 1);
@@ -146,16 +162,7 @@ void TestOfflineFlows::flowGoesOnBehindProxy()
     MessageBoxAnswerer answerer;
     ModalDriver driver;
     QString shown;
-    if (!install)
-        driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Update to recent version")));
-    driver
-        .then(ModalDriver::when(
-            "UpdateHistoryWidget", [&](QWidget* dialog) { shown = dialog->windowTitle(); }))
-        .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("closeButton")));
-    if (install)
-        QVERIFY(probe->chooseToInstall(QStringLiteral("1.3.00")));
-    else
-        QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
+    QVERIFY(runFlow(install, driver, closeHistoryDialog(&shown)));
 
     QCOMPARE(driver.pendingSteps(), 0);
     QCOMPARE(shown, title);
@@ -167,10 +174,9 @@ void TestOfflineFlows::historyNeedsNoNetwork()
     MessageBoxAnswerer answerer;
     ModalDriver driver;
     QString title;
-    driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Show update histories")))
-        .then(ModalDriver::when(
-            "UpdateHistoryWidget", [&](QWidget* dialog) { title = dialog->windowTitle(); }))
-        .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("closeButton")));
+    driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Show update histories")));
+    for (const ModalDriver::Step& step : closeHistoryDialog(&title))
+        driver.then(step);
     QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
     QCOMPARE(driver.pendingSteps(), 0);
     QCOMPARE(title, QStringLiteral("Show update histories (1.2.03)"));
