@@ -1411,6 +1411,8 @@ void TestApplInfo::savesBesideStuckLock_data()
         << int(StuckLockHolder::HeldByFlock) << QStringLiteral("Failed to lock file: %1");
     QTest::newRow("directory at the lock's path") << int(StuckLockHolder::Directory) << notAFile;
     QTest::newRow("FIFO at the lock's path") << int(StuckLockHolder::Fifo) << notAFile;
+    QTest::newRow("dangling link at the lock's path")
+        << int(StuckLockHolder::DanglingLink) << notAFile;
 }
 
 void TestApplInfo::savesBesideStuckLock()
