@@ -5,6 +5,11 @@
 #include <QTextStream>
 
 #include "core/TextFileReader.h"
+#include "platform/RegularFile.h"
+
+namespace {
+constexpr qint64 CopyPieceSize = 64 * 1024;
+} // namespace
 
 TextFileWriter::TextFileWriter() = default;
 
@@ -50,8 +55,9 @@ bool TextFileWriter::appendFile(const QString& text)
 {
     if (filePath.isEmpty())
         return false;
-    QFile file(filePath);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
+    QFile file;
+    if (RegularFile::open(file, filePath, QIODevice::Append | QIODevice::Text)
+        != RegularFile::Outcome::Opened)
         return false;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
