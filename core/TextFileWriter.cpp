@@ -73,12 +73,24 @@ bool TextFileWriter::copyFile(const QString& sourcePath)
     QFile source;
     if (!TextFileReader::openRegularFile(source, sourcePath, errorMessage))
         return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        errorMessage = QStringLiteral("Failed to read from file: %1").arg(sourcePath);
+    QSaveFile file(filePath);
+    if (!openReplacement(file, QIODevice::NotOpen))
         return false;
+    // In pieces: the copy is of any size, a file too large to read included.
+    QByteArray piece(int(CopyPieceSize), Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = source.read(piece.data(), CopyPieceSize);
+        if (read < 0) {
+            errorMessage = TextFileReader::unreadableText(sourcePath);
+            return false;
+        }
+        if (read == 0)
+            return commitReplacement(file);
+        if (file.write(piece.constData(), read) != read) {
+            errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
+            return false;
+        }
     }
-    return replaceWith(bytes, QIODevice::NotOpen);
 }
 
 bool TextFileWriter::isReadOnly() const
@@ -90,15 +102,33 @@ bool TextFileWriter::isReadOnly() const
 
 bool TextFileWriter::replaceWith(const QByteArray& bytes, QIODevice::OpenMode textMode)
 {
-    // The rename would replace a file that the user made read-only; opening it would not.
     QSaveFile file(filePath);
-    if (isReadOnly() || !file.open(QIODevice::WriteOnly | textMode)) {
+    if (!openReplacement(file, textMode))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
+        return false;
+    }
+    return commitReplacement(file);
+}
+
+bool TextFileWriter::openReplacement(QSaveFile& file, QIODevice::OpenMode textMode)
+{
+    // The rename would replace a file that the user made read-only, or a FIFO or a device that
+    // a link names, outside the program's folders; opening them would not.
+    if (isReadOnly() || !RegularFile::mayReplace(filePath)
+        || !file.open(QIODevice::WriteOnly | textMode)) {
         errorMessage = QStringLiteral("Failed to open new file: %1").arg(filePath);
         return false;
     }
+    return true;
+}
+
+bool TextFileWriter::commitReplacement(QSaveFile& file)
+{
     // A short write of what the buffer held shows only in flush: commit would rename the
     // truncated file over the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    if (!file.flush() || !file.commit()) {
         errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
         return false;
     }
