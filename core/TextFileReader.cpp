@@ -43,18 +43,13 @@ bool TextFileReader::readBytes(QByteArray& bytes)
     QFile file;
     if (!openRegularFile(file, filePath, errorMessage))
         return false;
-    // Far beyond any file of the program's own; taken as one that cannot be read, before its
+    // Far beyond any file of the program's own: taken as one that cannot be read, before its
     // bytes are.
     if (file.size() > MaxSize) {
         errorMessage = unreadableText(filePath);
         return false;
     }
     bytes = file.readAll();
-    if (bytes.size() > MaxSize) {
-        bytes.clear();
-        errorMessage = unreadableText(filePath);
-        return false;
-    }
     if (bytes.isEmpty()) {
         contents.clear();
         errorMessage = QStringLiteral("Blank contents in file: %1").arg(filePath);
