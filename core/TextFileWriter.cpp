@@ -78,19 +78,15 @@ bool TextFileWriter::copyFile(const QString& sourcePath)
         return false;
     // In pieces: the copy is of any size, a file too large to read included.
     QByteArray piece(int(CopyPieceSize), Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = source.read(piece.data(), CopyPieceSize);
-        if (read < 0) {
-            errorMessage = TextFileReader::unreadableText(sourcePath);
-            return false;
-        }
-        if (read == 0)
-            return commitReplacement(file);
-        if (file.write(piece.constData(), read) != read) {
-            errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
-            return false;
-        }
+    bool written = true;
+    qint64 read = 0;
+    while (written && (read = source.read(piece.data(), CopyPieceSize)) > 0)
+        written = file.write(piece.constData(), read) == read;
+    if (read < 0) {
+        errorMessage = TextFileReader::unreadableText(sourcePath);
+        return false;
     }
+    return commitReplacement(file, written);
 }
 
 bool TextFileWriter::isReadOnly() const
@@ -105,11 +101,7 @@ bool TextFileWriter::replaceWith(const QByteArray& bytes, QIODevice::OpenMode te
     QSaveFile file(filePath);
     if (!openReplacement(file, textMode))
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
-        return false;
-    }
-    return commitReplacement(file);
+    return commitReplacement(file, file.write(bytes) == bytes.size());
 }
 
 bool TextFileWriter::openReplacement(QSaveFile& file, QIODevice::OpenMode textMode)
@@ -124,11 +116,11 @@ bool TextFileWriter::openReplacement(QSaveFile& file, QIODevice::OpenMode textMo
     return true;
 }
 
-bool TextFileWriter::commitReplacement(QSaveFile& file)
+bool TextFileWriter::commitReplacement(QSaveFile& file, bool written)
 {
     // A short write of what the buffer held shows only in flush: commit would rename the
     // truncated file over the old one.
-    if (!file.flush() || !file.commit()) {
+    if (!written || !file.flush() || !file.commit()) {
         errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
         return false;
     }

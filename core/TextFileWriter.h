@@ -37,8 +37,8 @@ protected:
 
 private:
     bool replaceWith(const QByteArray& bytes, QIODevice::OpenMode textMode);
-    // Opens the temporary file that replaces filePath, and renames it over filePath; each with
-    // the failure text.
+    // Opens the temporary file that replaces filePath, and renames it over filePath once all
+    // was written; each with the failure text.
     bool openReplacement(QSaveFile& file, QIODevice::OpenMode textMode);
-    bool commitReplacement(QSaveFile& file);
+    bool commitReplacement(QSaveFile& file, bool written);
 };
