@@ -1,5 +1,6 @@
 #include "core/ApplInfo.h"
 #include "launcher/ProcessLauncher.h"
+#include "platform/CLocaleScope.h"
 #include "platform/PlatformFonts.h"
 #include "ui/HighDpiScaling.h"
 #include "ui/LauncherWindows.h"
@@ -18,6 +19,14 @@ void showStartUpFailure()
         nullptr, QStringLiteral("Error"), QStringLiteral("Failed in initialize."), QMessageBox::Ok);
 }
 
+// The loader words its reason as the load fails, in the user's language unless the thread runs
+// in the C locale meanwhile; that reason goes to the log, which stays in English.
+LauncherWindows::Entry resolveEntry(QLibrary& library)
+{
+    const CLocaleScope englishReasons;
+    return reinterpret_cast<LauncherWindows::Entry>(library.resolve(LauncherWindows::EntryName));
+}
+
 // Loads the window library beside the program; without it no window can be shown, which is a
 // start-up that failed. Every symbol that it takes from the program and from Qt is looked up as
 // it loads, so that a library of another build fails here, not in the middle of a run.
@@ -26,8 +35,7 @@ int execWindow(ProcessLauncher& launcher, LauncherWindows::Window window)
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/")
         + QStringLiteral(ZARMOT_WINDOW_LIBRARY));
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    const auto entry
-        = reinterpret_cast<LauncherWindows::Entry>(library.resolve(LauncherWindows::EntryName));
+    const LauncherWindows::Entry entry = resolveEntry(library);
     if (!entry) {
         launcher.writeLog(
             QStringLiteral("main: Failed to load the windows: %1").arg(library.errorString()));

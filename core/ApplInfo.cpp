@@ -34,8 +34,6 @@ const QByteArray HistoriesPlaceholder = QByteArrayLiteral("[\n        ]");
 
 // The application type whose default and pinned versions the file's reader and full writer use.
 const QString EditorType = QStringLiteral("editor");
-const QString NewsWeb = QStringLiteral("newsweb");
-const QString HowtoWeb = QStringLiteral("howtoweb");
 const QString UnseenWebVersion = QStringLiteral("0.0.0.0");
 
 const QString InstallerKeys[]
@@ -48,8 +46,8 @@ QString defaultWebPath(const QString& key)
     static const QHash<QString, QString> paths {
         { QStringLiteral("launcher_info_web"),
             QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json") },
-        { NewsWeb, QStringLiteral("/Zarmot/Launcher/%1/NewsWeb/news.htm") },
-        { HowtoWeb, QStringLiteral("/Zarmot/Launcher/%1/HowtoWeb/support.htm") },
+        { WebUpdateInfo::NewsWeb, QStringLiteral("/Zarmot/Launcher/%1/NewsWeb/news.htm") },
+        { WebUpdateInfo::HowtoWeb, QStringLiteral("/Zarmot/Launcher/%1/HowtoWeb/support.htm") },
         { QStringLiteral("launcher_history_web"),
             QStringLiteral("/Zarmot/Launcher/%1/History/Launcher.htm") },
         { QStringLiteral("editor_history_web"),
@@ -101,8 +99,8 @@ ApplInfo::ApplInfo(const QString& filePath, bool testMode, QObject* parent)
     , selectedApplType(EditorType)
     , webRoot(QStringLiteral("http://") + PlatformSettings::updateHost()
           + (testMode ? QStringLiteral("/Test") : QString()))
-    , newsWebVersion(NewsWeb, UnseenWebVersion, QString())
-    , howtoWebVersion(HowtoWeb, UnseenWebVersion, QString())
+    , newsWebVersion(WebUpdateInfo::NewsWeb, UnseenWebVersion, QString())
+    , howtoWebVersion(WebUpdateInfo::HowtoWeb, UnseenWebVersion, QString())
     , locale(PlatformSettings::systemLocaleName())
     , proxyServerInfo(false, ProxyServerInfo::defaultIp(), ProxyServerInfo::defaultPort())
 {
@@ -225,8 +223,9 @@ void ApplInfo::writeWebVersionInfo(const WebUpdateInfo& news, const WebUpdateInf
         howtoWebVersion = howto;
         writeWebVersionInfo(news, howto);
     });
-    setJsonObject(
-        WebVersionsKey, QJsonObject { { NewsWeb, news.toJson() }, { HowtoWeb, howto.toJson() } });
+    setJsonObject(WebVersionsKey,
+        QJsonObject { { WebUpdateInfo::NewsWeb, news.toJson() },
+            { WebUpdateInfo::HowtoWeb, howto.toJson() } });
 }
 
 void ApplInfo::writeProxyServerInfo(const ProxyServerInfo& info)
@@ -410,16 +409,16 @@ bool ApplInfo::isSelectedVersion(const EditorInfo& version) const
 bool ApplInfo::isWebVersionUpToDate(const QString& key, const WebUpdateInfo& serverVersion) const
 {
     bool ok = false;
-    if (key == NewsWeb)
+    if (key == WebUpdateInfo::NewsWeb)
         return newsWebVersion.compareVersion(serverVersion, &ok) >= 0;
-    if (key == HowtoWeb)
+    if (key == WebUpdateInfo::HowtoWeb)
         return howtoWebVersion.compareVersion(serverVersion, &ok) >= 0;
     return false;
 }
 
 bool ApplInfo::setWebVersion(const QString& key, const WebUpdateInfo& version)
 {
-    if (key != NewsWeb && key != HowtoWeb)
+    if (key != WebUpdateInfo::NewsWeb && key != WebUpdateInfo::HowtoWeb)
         return false;
     // The other page's seen version is written too: the one on disk, not an older one held here.
     const Edit edit(*this);
@@ -597,7 +596,7 @@ void ApplInfo::buildSections()
 void ApplInfo::storeWebVersion(const QString& key, const WebUpdateInfo& version)
 {
     const Remembered remembered(*this, [this, key, version] { storeWebVersion(key, version); });
-    if (key == NewsWeb) {
+    if (key == WebUpdateInfo::NewsWeb) {
         writeWebVersionInfo(version, howtoWebVersion);
         newsWebVersion = version;
     } else {
@@ -695,8 +694,10 @@ bool ApplInfo::readWebVersionInfo(const QJsonObject& sections)
     const QJsonObject object = sections.value(WebVersionsKey).toObject();
     bool howtoError = false;
     bool newsError = false;
-    howtoWebVersion = WebUpdateInfo(HowtoWeb, object.value(HowtoWeb).toObject(), &howtoError);
-    newsWebVersion = WebUpdateInfo(NewsWeb, object.value(NewsWeb).toObject(), &newsError);
+    howtoWebVersion = WebUpdateInfo(
+        WebUpdateInfo::HowtoWeb, object.value(WebUpdateInfo::HowtoWeb).toObject(), &howtoError);
+    newsWebVersion = WebUpdateInfo(
+        WebUpdateInfo::NewsWeb, object.value(WebUpdateInfo::NewsWeb).toObject(), &newsError);
     return !object.isEmpty() && !howtoError && !newsError;
 }
 
@@ -787,9 +788,9 @@ int ApplInfo::nextSerialNo()
 
 QString ApplInfo::serverPath(const QString& key, const QString& extra) const
 {
-    if (key == NewsWeb)
+    if (key == WebUpdateInfo::NewsWeb)
         return webPagePath(newsWebVersion, key);
-    if (key == HowtoWeb)
+    if (key == WebUpdateInfo::HowtoWeb)
         return webPagePath(howtoWebVersion, key);
     if (std::find(std::begin(InstallerKeys), std::end(InstallerKeys), key)
         != std::end(InstallerKeys))

@@ -6,6 +6,7 @@
 #include "launcher/EditorLaunch.h"
 #include "core/Registry.h"
 #include "core/ScreenInfo.h"
+#include "core/WebUpdateInfo.h"
 #include "launcher/ApplUpdater.h"
 #include "launcher/OfflineFile.h"
 #include "net/OfflineFileManager.h"
@@ -249,9 +250,9 @@ void ProcessLauncher::refreshUpdateInfo()
         return;
     screenInfo->emitSignalRefreshButtonClicked();
     const bool newsUpToDate = applInfo->isWebVersionUpToDate(
-        QStringLiteral("newsweb"), applUpdater->getWebUpdateInfo(QStringLiteral("newsweb")));
+        WebUpdateInfo::NewsWeb, applUpdater->getWebUpdateInfo(WebUpdateInfo::NewsWeb));
     const bool howtoUpToDate = applInfo->isWebVersionUpToDate(
-        QStringLiteral("howtoweb"), applUpdater->getWebUpdateInfo(QStringLiteral("howtoweb")));
+        WebUpdateInfo::HowtoWeb, applUpdater->getWebUpdateInfo(WebUpdateInfo::HowtoWeb));
     emit screenInfo->signalUptodateWebVersionNoticed(!newsUpToDate, !howtoUpToDate);
 }
 

@@ -66,6 +66,8 @@ check_suppressions || exit 1
 python3 "$root/scripts/check-includes.py" || exit 1
 
 bash "$root/scripts/setup.sh" || exit 1
+# The product folders' libraries must link one way too.
+python3 "$root/scripts/check-links.py" "$root/build" || exit 1
 ZARMOT_BUILD_DIR="$root/build-asan" \
 ZARMOT_CMAKE_OPTIONS="-DZARMOT_SANITIZE=ON -DZARMOT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" \
     bash "$root/scripts/setup.sh" || exit 1

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <locale.h>
 #include <memory>
+#include <string.h>
 #include <vector>
 
 #include "core/ApplInfo.h"
@@ -68,6 +72,7 @@ private slots:
 
     void opensProjectWithEditor_data();
     void opensProjectWithEditor();
+    void opensProjectWithoutItsLog();
     void refusesToOpenProject_data();
     void refusesToOpenProject();
     void failsWhenEditorExecutableIsMissing();
@@ -134,6 +139,8 @@ private:
     QString program;
     // Folders searched before the system's PATH by the program, for stand-ins of its tools.
     QString pathPrefix;
+    // The program's LC_ALL.
+    QString locale;
 };
 
 namespace {
@@ -146,6 +153,8 @@ const QString HowtoPath = QStringLiteral("/Zarmot/Launcher/en_US/HowtoWeb/suppor
 const QString LauncherHistoryPath = QStringLiteral("/Zarmot/Launcher/en_US/History/Launcher.htm");
 const QString TestUpdatePath = QStringLiteral("/Test") + UpdatePath;
 const QString InstalledLauncher = QStringLiteral("0.3.7");
+const QString EnglishLocale = QStringLiteral("C.UTF-8");
+const QString JapaneseLocale = QStringLiteral("ja_JP.UTF-8");
 const QByteArray JsonType = "application/json";
 
 QString exited(int code)
@@ -219,6 +228,19 @@ QPoint centreOfColour(const QImage& picture, const QColor& colour)
 // What makes the program show a box before any window of its own.
 enum StartUpBoxCause { NoLauncherEntry, LockTaken, ProxyByHostName };
 
+// Whether the C library gives its messages in Japanese here: the locale is generated and the
+// library's translations are installed.
+bool speaksJapanese()
+{
+    const locale_t japanese = newlocale(LC_ALL_MASK, qPrintable(JapaneseLocale), locale_t(0));
+    if (!japanese)
+        return false;
+    const bool translated
+        = QByteArray(strerror_l(ENOENT, japanese)) != QByteArray("No such file or directory");
+    freelocale(japanese);
+    return translated;
+}
+
 bool setModificationTime(const QString& path, const QDateTime& time)
 {
     QFile file(path);
@@ -236,6 +258,7 @@ void TestLauncherProgram::initTestCase()
 void TestLauncherProgram::init()
 {
     pathPrefix.clear();
+    locale = EnglishLocale;
     home = std::make_unique<TestHome>();
     QVERIFY(home->isValid());
     registry = std::make_unique<RegistryFixture>(*home);
@@ -567,6 +590,24 @@ void TestLauncherProgram::opensProjectWithEditor()
     QCOMPARE(entry.value(QStringLiteral("version")).toString(), expected);
 }
 
+// A FIFO at the log's path would take every line of the log until a reader came: the program
+// runs on without its log, as it does when the log cannot be written.
+void TestLauncherProgram::opensProjectWithoutItsLog()
+{
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = projectPath(QStringLiteral("scene one.zrm"));
+    QVERIFY(writeProject(path, ProjectKind::Zip, QStringLiteral("1.2.03")));
+    const QString log = home->launcherFolder() + QStringLiteral("/ZarmotLauncher.log");
+    QVERIFY(TestFiles::makeFifo(log));
+    const auto lock = takeLock();
+    QVERIFY(lock);
+
+    QCOMPARE(run({ path }), exited(0));
+    QCOMPARE(waitForEditorArguments(QStringLiteral("1.2.03")), asArgumentLines(path));
+    QCOMPARE(histories().size(), 1);
+    QVERIFY(QFileInfo::exists(log) && !QFileInfo(log).isFile());
+}
+
 void TestLauncherProgram::refusesToOpenProject_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -862,13 +903,19 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary_data()
     QTest::addColumn<bool>("namedFile");
     QTest::addColumn<bool>("foreignLibrary");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("locale");
 
-    QTest::newRow("main window") << false << false << false << 1;
-    QTest::newRow("launcher-update window") << true << false << false << 1;
-    QTest::newRow("project opened from the command line") << false << true << false << 0;
+    QTest::newRow("main window") << false << false << false << 1 << EnglishLocale;
+    QTest::newRow("launcher-update window") << true << false << false << 1 << EnglishLocale;
+    QTest::newRow("project opened from the command line")
+        << false << true << false << 0 << EnglishLocale;
     // A library of another build that needs what this program lacks.
-    QTest::newRow("main window, library of another build") << false << false << true << 1;
-    QTest::newRow("launcher-update window, library of another build") << true << false << true << 1;
+    QTest::newRow("main window, library of another build")
+        << false << false << true << 1 << EnglishLocale;
+    QTest::newRow("launcher-update window, library of another build")
+        << true << false << true << 1 << EnglishLocale;
+    // The log stays in English, the loader's reason too.
+    QTest::newRow("main window, Japanese locale") << false << false << false << 1 << JapaneseLocale;
 }
 
 void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
@@ -877,6 +924,11 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
     QFETCH(bool, namedFile);
     QFETCH(bool, foreignLibrary);
     QFETCH(int, exitCode);
+    QFETCH(QString, locale);
+    if (locale == JapaneseLocale && !speaksJapanese())
+        QSKIP("No Japanese locale with the C library's Japanese messages here (scripts/setup.sh "
+              "generates it)");
+    this->locale = locale;
 
     program = files->filePath(QStringLiteral("alone/ZarmotLauncher"));
     QVERIFY(QDir().mkpath(QFileInfo(program).path()));
@@ -900,13 +952,13 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
     }
     QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(exitCode));
     QCOMPARE(shownBoxes(), FailureBox);
-    QVERIFY2(logText().contains(QStringLiteral("main: Failed to load the windows: ")),
+    const QString reason = foreignLibrary
+        ? QStringLiteral("undefined symbol: zarmotWindowsOfAnotherBuild")
+        : QStringLiteral("cannot open shared object file: No such file or directory");
+    QVERIFY2(logText().contains(
+                 QRegularExpression(QStringLiteral("main: Failed to load the windows: [^\n]*")
+                     + QRegularExpression::escape(reason))),
         qPrintable(logText()));
-    if (foreignLibrary) {
-        QVERIFY2(
-            logText().contains(QStringLiteral("undefined symbol: zarmotWindowsOfAnotherBuild")),
-            qPrintable(logText()));
-    }
 }
 
 QProcessEnvironment TestLauncherProgram::childEnvironment() const
@@ -917,9 +969,10 @@ QProcessEnvironment TestLauncherProgram::childEnvironment() const
         "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy", "NO_PROXY", "no_proxy" };
     for (const char* name : proxyVariables)
         environment.remove(QString::fromLatin1(name));
-    // English texts whatever the machine's language, so that box titles are known.
+    // English texts whatever the machine's language, so that box titles are known, unless a test
+    // asks for another language.
     environment.remove(QStringLiteral("LANGUAGE"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(
         QStringLiteral("XDG_RUNTIME_DIR"), files->filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("ZARMOT_UPDATE_HOST"), server->hostAndPort());

@@ -36,6 +36,12 @@ bool StuckLockHolder::hold(Kind kind)
         failureText = QStringLiteral("cannot make the FIFO %1").arg(path);
         return false;
     }
+    if (kind == DanglingLink) {
+        if (QFile::link(path + QStringLiteral(".missing"), path))
+            return true;
+        failureText = QStringLiteral("cannot make the link %1").arg(path);
+        return false;
+    }
     holder = std::make_unique<QProcess>();
     // One process holds the lock, so that ending it frees the lock: the shell opens the file,
     // flock(1) locks what the shell opened and ends, and the shell speaks once the file is held
