@@ -1,3 +1,8 @@
+#include <QLibrary>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QTranslator>
+
 #include "core/ApplInfo.h"
 #include "launcher/ProcessLauncher.h"
 #include "platform/CLocaleScope.h"
@@ -5,11 +10,6 @@
 #include "ui/HighDpiScaling.h"
 #include "ui/LauncherWindows.h"
 #include "ui/StyleSheet.h"
-
-#include <QLibrary>
-#include <QLockFile>
-#include <QMessageBox>
-#include <QTranslator>
 
 namespace {
 // The box of a start-up that failed, untranslated.

@@ -2,8 +2,8 @@
 
 #include "core/ApplInfo.h"
 #include "core/LauncherInfo.h"
-#include "launcher/ProcessLauncher.h"
 #include "core/Registry.h"
+#include "launcher/ProcessLauncher.h"
 
 namespace EditorLaunch {
 

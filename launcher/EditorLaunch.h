@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/EditorInfo.h"
-
 #include <QList>
 #include <QString>
+
+#include "core/EditorInfo.h"
 
 class ProcessLauncher;
 

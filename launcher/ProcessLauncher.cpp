@@ -1,17 +1,5 @@
 #include "ProcessLauncher.h"
 
-#include "core/ApplInfo.h"
-#include "core/EditorDocManager.h"
-#include "core/FileLock.h"
-#include "launcher/EditorLaunch.h"
-#include "core/Registry.h"
-#include "core/ScreenInfo.h"
-#include "core/WebUpdateInfo.h"
-#include "launcher/ApplUpdater.h"
-#include "launcher/OfflineFile.h"
-#include "net/OfflineFileManager.h"
-#include "net/ProxyHelper.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +8,18 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTranslator>
+
+#include "core/ApplInfo.h"
+#include "core/EditorDocManager.h"
+#include "core/FileLock.h"
+#include "core/Registry.h"
+#include "core/ScreenInfo.h"
+#include "core/WebUpdateInfo.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/OfflineFile.h"
+#include "net/OfflineFileManager.h"
+#include "net/ProxyHelper.h"
 
 namespace {
 const QString UpdateInfoKey = QStringLiteral("launcher_info_web");

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "launcher/ApplLauncher.h"
-#include "core/DateTimeNotifier.h"
-#include "core/EditorInfo.h"
-#include "core/HistoryInfo.h"
-#include "core/ApplUpdateInfo.h"
-#include "net/HTTPAccessUtility.h"
-#include "net/NetworkAccessHelper.h"
-
 #include <QList>
 #include <QStringList>
 #include <QTimer>
+
+#include "core/ApplUpdateInfo.h"
+#include "core/DateTimeNotifier.h"
+#include "core/EditorInfo.h"
+#include "core/HistoryInfo.h"
+#include "launcher/ApplLauncher.h"
+#include "net/HTTPAccessUtility.h"
+#include "net/NetworkAccessHelper.h"
 
 class ApplInfo;
 class ApplUpdater;

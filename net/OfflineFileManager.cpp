@@ -1,12 +1,12 @@
 #include "OfflineFileManager.h"
 
-#include "core/JsonFileReader.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <climits>
+
+#include "core/JsonFileReader.h"
 
 namespace {
 const QString EntriesKey = QStringLiteral("offlinefiles");

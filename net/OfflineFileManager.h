@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/BaseObject.h"
-#include "core/SharedFile.h"
-#include "net/OfflineFileInfo.h"
-
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QList>
 #include <QObject>
+
+#include "core/BaseObject.h"
+#include "core/SharedFile.h"
+#include "net/OfflineFileInfo.h"
 
 // The index of the offline copies, "OfflineFiles.json": which serial number holds the last
 // copy of which URL. Several runs of the launcher store copies at once; the index is saved as a

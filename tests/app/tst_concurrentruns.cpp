@@ -1,17 +1,3 @@
-#include "core/ApplInfo.h"
-#include "launcher/EditorLaunch.h"
-#include "tests/support/LauncherStart.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/ChildPrograms.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/ProjectFileMaker.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/StandInProgram.h"
-#include "tests/support/StuckLockHolder.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/UpdateDocumentMaker.h"
-#include "ui/HomeForm.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +15,20 @@
 
 #include <memory>
 #include <vector>
+
+#include "core/ApplInfo.h"
+#include "launcher/EditorLaunch.h"
+#include "tests/support/ChildPrograms.h"
+#include "tests/support/LauncherStart.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProjectFileMaker.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/StuckLockHolder.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
+#include "ui/HomeForm.h"
 
 // The built program run several times at once in one home, as a file manager does when the
 // user opens several projects together, while this test's own application object may show the

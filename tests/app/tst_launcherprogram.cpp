@@ -1,7 +1,7 @@
 #include <QColor>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -29,6 +29,7 @@
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProcessMemory.h"
+#include "tests/support/ProgramRecords.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/StandInProgram.h"
@@ -1146,14 +1147,7 @@ QString TestLauncherProgram::lockPath() const
 
 QList<QStringList> TestLauncherProgram::shownBoxes() const
 {
-    QList<QStringList> boxes;
-    for (const QByteArray& line : TestFiles::read(boxRecordPath()).split('\n')) {
-        const QJsonObject box = QJsonDocument::fromJson(line).object();
-        if (!box.isEmpty())
-            boxes.append({ box.value(QStringLiteral("title")).toString(),
-                box.value(QStringLiteral("text")).toString() });
-    }
-    return boxes;
+    return ProgramRecords::shownBoxes(boxRecordPath());
 }
 
 QString TestLauncherProgram::logText() const

@@ -1,9 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QPoint>
@@ -20,6 +18,7 @@
 #include "core/EditorInfo.h"
 #include "tests/support/ChildPrograms.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProgramRecords.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
@@ -44,8 +43,9 @@ private slots:
     void tellsWhatWasNotSaved();
 
 private:
-    // Starts the program with its main window and opens the application page.
-    void openApplicationPage();
+    // Starts the program with its main window and opens the application page; then another run
+    // takes the state file's lock.
+    void openPageBesideHeldLock();
     // Clicks the widget of that name in the version row, where the window shows it now.
     void click(const QString& name, const QString& row = QString());
     // The version rows shown with the widget of that name checked ("radioDefaultEditor") or
@@ -58,6 +58,7 @@ private:
     QString outcome(int timeoutMs = XvfbSession::TimeoutMs) const;
     QJsonObject stateSections() const { return home->stateSections(); }
     QList<QStringList> shownBoxes() const;
+    QList<ProgramRecords::ShownWidget> shownWidgets() const;
     QString logText() const;
     QString lockPath() const { return home->stateFile() + QStringLiteral(".lock"); }
 
@@ -68,6 +69,8 @@ private:
     std::vector<std::unique_ptr<QProcess>> children;
     QProcess* program = nullptr;
     quint32 mainWindow = 0;
+    std::unique_ptr<QLockFile> otherRun;
+    // The state file as it was when the other run took the lock.
     QByteArray stateBefore;
 };
 
@@ -86,39 +89,6 @@ QJsonValue compact(const QString& version)
     return EditorInfo(QStringLiteral("editor"), QStringLiteral("release"), version).toJson(true);
 }
 
-// A widget as the program's recorder last saw it.
-struct ShownWidget
-{
-    QString name;
-    QString row;
-    QPoint at;
-    bool shown = false;
-    bool checked = false;
-};
-
-// The widgets that the program shows now, by their address.
-QHash<QString, ShownWidget> shownWidgets(const QString& recordPath)
-{
-    QHash<QString, ShownWidget> widgets;
-    for (const QByteArray& line : TestFiles::read(recordPath).split('\n')) {
-        const QJsonObject record = QJsonDocument::fromJson(line).object();
-        const QString id = record.value(QStringLiteral("id")).toString();
-        if (record.value(QStringLiteral("gone")).toBool()
-            || !record.value(QStringLiteral("shown")).toBool()) {
-            widgets.remove(id);
-            continue;
-        }
-        if (id.isEmpty())
-            continue;
-        widgets.insert(id,
-            { record.value(QStringLiteral("name")).toString(),
-                record.value(QStringLiteral("row")).toString(),
-                QPoint(record.value(QStringLiteral("x")).toInt(),
-                    record.value(QStringLiteral("y")).toInt()),
-                true, record.value(QStringLiteral("checked")).toBool() });
-    }
-    return widgets;
-}
 } // namespace
 
 void TestWindowSaves::initTestCase()
@@ -158,6 +128,7 @@ void TestWindowSaves::init()
 void TestWindowSaves::cleanup()
 {
     endChildPrograms(children);
+    otherRun.reset();
     program = nullptr;
     mainWindow = 0;
     server.reset();
@@ -167,17 +138,13 @@ void TestWindowSaves::cleanup()
 
 void TestWindowSaves::savesEditsOnceLockIsFree()
 {
-    openApplicationPage();
-    QLockFile otherRun(lockPath());
-    QVERIFY(otherRun.tryLock(0));
-    stateBefore = TestFiles::read(home->stateFile());
-
+    openPageBesideHeldLock();
     pinAndMakeDefault();
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(TestFiles::read(home->stateFile()), stateBefore);
 
-    otherRun.unlock();
+    otherRun->unlock();
     QTRY_COMPARE_WITH_TIMEOUT(stateSections().value("selected_version").toObject().value("editor"),
         compact(Newer), XvfbSession::TimeoutMs);
     QCOMPARE(stateSections().value("pinned_version").toObject().value("editor"),
@@ -190,10 +157,9 @@ void TestWindowSaves::savesEditsOnceLockIsFree()
 
 void TestWindowSaves::waitsForLastSaveAtClose()
 {
-    openApplicationPage();
-    QLockFile otherRun(lockPath());
-    QVERIFY(otherRun.tryLock(0));
-
+    openPageBesideHeldLock();
+    if (QTest::currentTestFailed())
+        return;
     click(Pin, Newer);
     QTRY_COMPARE_WITH_TIMEOUT(
         rowsShowing(PinPicture), QStringList { Newer }, XvfbSession::TimeoutMs);
@@ -202,7 +168,7 @@ void TestWindowSaves::waitsForLastSaveAtClose()
     QTRY_COMPARE_WITH_TIMEOUT(xvfb.findWindow(MainTitle), quint32(0), XvfbSession::TimeoutMs);
     QCOMPARE(program->state(), QProcess::Running);
 
-    otherRun.unlock();
+    otherRun->unlock();
     QCOMPARE(outcome(), QStringLiteral("exit code 0"));
     QCOMPARE(stateSections().value("pinned_version").toObject().value("editor"),
         QJsonValue(QJsonArray { compact(Newer) }));
@@ -211,11 +177,7 @@ void TestWindowSaves::waitsForLastSaveAtClose()
 
 void TestWindowSaves::tellsWhatWasNotSaved()
 {
-    openApplicationPage();
-    QLockFile otherRun(lockPath());
-    QVERIFY(otherRun.tryLock(0));
-    stateBefore = TestFiles::read(home->stateFile());
-
+    openPageBesideHeldLock();
     pinAndMakeDefault();
     if (QTest::currentTestFailed())
         return;
@@ -247,7 +209,7 @@ void TestWindowSaves::tellsWhatWasNotSaved()
     QVERIFY2(logText().contains(failure), qPrintable(logText()));
 }
 
-void TestWindowSaves::openApplicationPage()
+void TestWindowSaves::openPageBesideHeldLock()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : { "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS", "http_proxy", "LANGUAGE" })
@@ -273,6 +235,9 @@ void TestWindowSaves::openApplicationPage()
     click(QStringLiteral("buttonAppl"));
     QTRY_COMPARE_WITH_TIMEOUT(
         rowsShowing(DefaultButton), QStringList { Older }, XvfbSession::TimeoutMs);
+    otherRun = std::make_unique<QLockFile>(lockPath());
+    QVERIFY(otherRun->tryLock(0));
+    stateBefore = TestFiles::read(home->stateFile());
 }
 
 void TestWindowSaves::click(const QString& name, const QString& row)
@@ -280,8 +245,7 @@ void TestWindowSaves::click(const QString& name, const QString& row)
     QPoint at;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            for (const ShownWidget& widget :
-                shownWidgets(files->filePath(QStringLiteral("widgets.jsonl")))) {
+            for (const ProgramRecords::ShownWidget& widget : shownWidgets()) {
                 if (widget.name == name && widget.row == row) {
                     at = widget.at;
                     return true;
@@ -296,8 +260,7 @@ void TestWindowSaves::click(const QString& name, const QString& row)
 QStringList TestWindowSaves::rowsShowing(const QString& name) const
 {
     QStringList rows;
-    for (const ShownWidget& widget :
-        shownWidgets(files->filePath(QStringLiteral("widgets.jsonl")))) {
+    for (const ProgramRecords::ShownWidget& widget : shownWidgets()) {
         if (widget.name == name && (widget.checked || name == PinPicture))
             rows.append(widget.row);
     }
@@ -338,15 +301,12 @@ QString TestWindowSaves::outcome(int timeoutMs) const
 
 QList<QStringList> TestWindowSaves::shownBoxes() const
 {
-    QList<QStringList> boxes;
-    for (const QByteArray& line :
-        TestFiles::read(files->filePath(QStringLiteral("boxes.jsonl"))).split('\n')) {
-        const QJsonObject box = QJsonDocument::fromJson(line).object();
-        if (!box.isEmpty())
-            boxes.append({ box.value(QStringLiteral("title")).toString(),
-                box.value(QStringLiteral("text")).toString() });
-    }
-    return boxes;
+    return ProgramRecords::shownBoxes(files->filePath(QStringLiteral("boxes.jsonl")));
+}
+
+QList<ProgramRecords::ShownWidget> TestWindowSaves::shownWidgets() const
+{
+    return ProgramRecords::shownWidgets(files->filePath(QStringLiteral("widgets.jsonl")));
 }
 
 QString TestWindowSaves::logText() const

@@ -1,8 +1,3 @@
-#include "launcher/OfflineFile.h"
-#include "net/OfflineFileManager.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/TestFiles.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
@@ -17,6 +12,11 @@
 #include <QTimer>
 
 #include <climits>
+
+#include "launcher/OfflineFile.h"
+#include "net/OfflineFileManager.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/TestFiles.h"
 
 class TestOfflineFile : public QObject
 {

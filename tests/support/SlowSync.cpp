@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-
 #include <dlfcn.h>
 
 namespace {

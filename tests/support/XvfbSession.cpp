@@ -3,10 +3,9 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 // The tools answer at once; this only bounds a hung display.
