@@ -60,6 +60,8 @@ QString FileLock::refusal() const
 
 bool FileLock::isNotAFile() const
 {
+    // Like a folder or a FIFO, a link there, dangling or not, is no run's lock: QLockFile cannot
+    // make its file in its place and would wait for it to go.
     const QFileInfo info(lockPath);
-    return info.exists() && !info.isFile();
+    return info.isSymLink() || (info.exists() && !info.isFile());
 }

@@ -18,7 +18,8 @@ public:
         Locked,
         // Another run held the lock for the whole wait.
         Busy,
-        // Something other than a regular file stands at the lock's path, which no run removes.
+        // Something other than a regular file stands at the lock's path (a folder, a FIFO, a
+        // link), which no run removes.
         NotAFile,
         // No lock file can be made beside the file (missing or read-only folder); the file
         // itself cannot be replaced there either, so its writer reports the failure.

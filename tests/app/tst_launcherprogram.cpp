@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QJsonArray>
@@ -72,6 +73,7 @@ private slots:
 
     void opensProjectWithEditor_data();
     void opensProjectWithEditor();
+    void opensProjectWithoutItsLog();
     void refusesToOpenProject_data();
     void refusesToOpenProject();
     void failsWhenEditorExecutableIsMissing();
@@ -609,6 +611,24 @@ void TestLauncherProgram::opensProjectWithEditor()
     const QJsonObject entry = entries.at(0).toObject();
     QCOMPARE(entry.value(QStringLiteral("openfilepath")).toString(), path);
     QCOMPARE(entry.value(QStringLiteral("version")).toString(), expected);
+}
+
+// A FIFO at the log's path would take every line of the log until a reader came: the program
+// runs on without its log, as it does when the log cannot be written.
+void TestLauncherProgram::opensProjectWithoutItsLog()
+{
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = projectPath(QStringLiteral("scene one.zrm"));
+    QVERIFY(writeProject(path, ProjectKind::Zip, QStringLiteral("1.2.03")));
+    const QString log = home->launcherFolder() + QStringLiteral("/ZarmotLauncher.log");
+    QVERIFY(TestFiles::makeFifo(log));
+    const auto lock = takeLock();
+    QVERIFY(lock);
+
+    QCOMPARE(run({ path }), exited(0));
+    QCOMPARE(waitForEditorArguments(QStringLiteral("1.2.03")), asArgumentLines(path));
+    QCOMPARE(histories().size(), 1);
+    QVERIFY(QFileInfo::exists(log) && !QFileInfo(log).isFile());
 }
 
 void TestLauncherProgram::refusesToOpenProject_data()

@@ -36,6 +36,12 @@ bool StuckLockHolder::hold(Kind kind)
         failureText = QStringLiteral("cannot make the FIFO %1").arg(path);
         return false;
     }
+    if (kind == DanglingLink) {
+        if (QFile::link(path + QStringLiteral(".missing"), path))
+            return true;
+        failureText = QStringLiteral("cannot make the link %1").arg(path);
+        return false;
+    }
     flock = std::make_unique<QProcess>();
     // The shell speaks only once flock(1) holds the file.
     flock->start(QStringLiteral("flock"),

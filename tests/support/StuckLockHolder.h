@@ -19,6 +19,8 @@ public:
         HeldByFlock,
         Directory,
         Fifo,
+        // A link to a file that does not exist.
+        DanglingLink,
     };
 
     explicit StuckLockHolder(const QString& lockPath);
