@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,6 +89,7 @@ private slots:
     void offersNewerLauncherBeforeNamedFile();
     void givesUpOnEndlessNewsPage();
     void opensBrowserOnlyAfterUserPress();
+    void installsWhereOnlyTheProxyResolvesNames();
     void loadsWebKitOnlyWithWindows();
     void failsToShowWindowsWithoutTheirLibrary_data();
     void failsToShowWindowsWithoutTheirLibrary();
@@ -142,6 +144,8 @@ private:
     QString pathPrefix;
     // The program's LC_ALL.
     QString locale;
+    // Settings of the program that a test gives, over those of childEnvironment.
+    QHash<QString, QString> settings;
 };
 
 namespace {
@@ -152,6 +156,7 @@ const QString UpdatePath = UpdateDocumentMaker::path();
 const QString NewsPath = QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm");
 const QString HowtoPath = QStringLiteral("/Zarmot/Launcher/en_US/HowtoWeb/support.htm");
 const QString LauncherHistoryPath = QStringLiteral("/Zarmot/Launcher/en_US/History/Launcher.htm");
+const QString EditorHistoryPath = QStringLiteral("/Zarmot/Launcher/en_US/History/Editor.htm");
 const QString TestUpdatePath = QStringLiteral("/Test") + UpdatePath;
 const QString InstalledLauncher = QStringLiteral("0.3.7");
 const QString EnglishLocale = QStringLiteral("C.UTF-8");
@@ -210,6 +215,23 @@ QByteArray editorOnlyDocument()
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
 }
 
+// Places in the main window's 96-DPI layout, and in the install list's popup: the menu row's
+// ManageAppl button, the application page's Install Editor button and the list's first entry.
+const QPoint ManageApplButton(447, 44);
+const QPoint InstallEditorButton(772, 105);
+const QPoint FirstInstallListEntry(50, 12);
+// What the toolkit names a window without a title, such as a popup: the application's name.
+const QString UntitledWindowTitle = QStringLiteral("ZarmotLauncher");
+
+// The title and text of each box, for a failure's message.
+QString describe(const QList<QStringList>& boxes)
+{
+    QStringList described;
+    for (const QStringList& box : boxes)
+        described.append(box.join(QStringLiteral(": ")));
+    return described.join(QStringLiteral(" | "));
+}
+
 // The colour of a page's background, to find the page on the screen.
 const QColor PageColour(255, 0, 255);
 
@@ -260,6 +282,7 @@ void TestLauncherProgram::init()
 {
     pathPrefix.clear();
     locale = EnglishLocale;
+    settings.clear();
     home = std::make_unique<TestHome>();
     QVERIFY(home->isValid());
     registry = std::make_unique<RegistryFixture>(*home);
@@ -883,6 +906,52 @@ void TestLauncherProgram::opensBrowserOnlyAfterUserPress()
     QCOMPARE(server->requestCount(QStringLiteral("/elsewhere.htm")), 0);
 }
 
+// On a network where only the proxy resolves outside names (the update server's and the maker's
+// names resolve nowhere, and the proxy is the test's own server), an install that the user starts
+// from the application page goes on to the version's history, which the proxy carries.
+void TestLauncherProgram::installsWhereOnlyTheProxyResolvesNames()
+{
+    settings.insert(QStringLiteral("HTTP_PROXY"), server->hostAndPort());
+    // Not loopback names: Qt sends no request for those through a proxy.
+    settings.insert(QStringLiteral("ZARMOT_UPDATE_HOST"), QStringLiteral("update.zarmot.invalid"));
+    settings.insert(QStringLiteral("ZARMOT_SITE_HOST"), QStringLiteral("www.zarmot.invalid"));
+    // The layout whose places are clicked, whatever density the screen gives.
+    settings.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("96"));
+    server->serve(EditorHistoryPath, 200, "<html><body>1.3.01</body></html>", "text/html");
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 window = xvfb.waitForWindow(MainTitle, child);
+    QVERIFY(window);
+    // The install list is filled before the window is shown, and the page changes within the
+    // handling of the first click, before the second one is read.
+    QVERIFY(xvfb.click(window, ManageApplButton));
+    QVERIFY(xvfb.click(window, InstallEditorButton));
+    const quint32 list = xvfb.waitForWindow(UntitledWindowTitle, child);
+    QVERIFY(list);
+    QVERIFY(xvfb.click(list, FirstInstallListEntry));
+
+    const QString history = QStringLiteral("Install editor (1.3.01)");
+    QStringList titles;
+    QTest::qWaitFor(
+        [&] {
+            titles = xvfb.visibleWindowTitles();
+            return titles.contains(history) || titles.contains(QStringLiteral("error"))
+                || child->state() == QProcess::NotRunning;
+        },
+        XvfbSession::TimeoutMs);
+    QVERIFY2(titles.contains(history),
+        qPrintable(QStringLiteral("showing: %1; boxes: %2")
+                       .arg(titles.join(QStringLiteral(", ")), describe(shownBoxes()))));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return server->requestCount(EditorHistoryPath) > 0; }, XvfbSession::TimeoutMs));
+    QVERIFY(xvfb.closeWindow(xvfb.findWindow(history)));
+    QVERIFY(QTest::qWaitFor([&] { return !xvfb.findWindow(history); }, XvfbSession::TimeoutMs));
+    QVERIFY(xvfb.closeWindow(window));
+    QCOMPARE(outcome(child), exited(0));
+    QCOMPARE(shownBoxes(), QList<QStringList>());
+    // Nothing but the proxy knows the server's name: it carried both fetches of the document.
+    QCOMPARE(server->requestCount(UpdatePath), 2);
+}
+
 // The program itself names the libraries that every run loads; the windows' library, with
 // QtWebKit, is loaded only to show one.
 void TestLauncherProgram::loadsWebKitOnlyWithWindows()
@@ -985,6 +1054,8 @@ QProcessEnvironment TestLauncherProgram::childEnvironment() const
     if (!pathPrefix.isEmpty())
         environment.insert(QStringLiteral("PATH"),
             pathPrefix + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    for (auto setting = settings.cbegin(); setting != settings.cend(); ++setting)
+        environment.insert(setting.key(), setting.value());
     return environment;
 }
 
