@@ -396,9 +396,13 @@ bool ProcessLauncher::saveState(const QString& prefix, const QString& change)
 bool ProcessLauncher::saveLater(const QString& prefix, const QString& change)
 {
     // Outside an event loop no window is on screen, and the save has waited all it could.
-    if (QThread::currentThread()->loopLevel() == 0 || !applInfo->metBusyLock())
+    if (QThread::currentThread()->loopLevel() == 0)
         return false;
+    // The change stays in memory, and the window shows it as made: a page that showed the state
+    // on disk beside it would show two defaults. The close tells the user should it stay unsaved.
     unsavedChanges.append(change);
+    if (!applInfo->metBusyLock())
+        return true;
     saveTimer.start();
     writeLog(prefix.arg(QStringLiteral("Saving again once the lock is free")));
     return true;
@@ -471,8 +475,8 @@ void ProcessLauncher::updateWebVersion(const QString& webKey)
     if (!applInfo->hasUnsavedChanges())
         return;
     saveLater(QStringLiteral("ProcessLauncher::updateWebVersion: %1"),
-        webKey == QLatin1String("newsweb") ? tr("Mark the news page as read")
-                                           : tr("Mark the how-to page as read"));
+        webKey == WebUpdateInfo::NewsWeb ? tr("Mark the news page as read")
+                                         : tr("Mark the how-to page as read"));
 }
 
 bool ProcessLauncher::saveApplInfo()

@@ -53,8 +53,9 @@ public:
     void updateWebVersion(const QString& webKey);
     bool saveApplInfo();
     // Saves the state file and logs the outcome with the prefix. In the main window, a save that
-    // another run's lock refused counts as made: it is made again in the background as soon as
-    // the lock is free, and change names it for the user should it never be made.
+    // fails counts as made: the change stays in memory, a save that another run's lock refused is
+    // made again in the background as soon as the lock is free, and change names it for the user
+    // should it still be unsaved when the window closes.
     bool saveState(const QString& prefix, const QString& change);
     // Once the main window has closed: makes the save that still waits for the lock, waiting as
     // long as a run without a window does, and tells the user what could not be saved.
@@ -84,7 +85,7 @@ private:
     bool updateInfoAccepted();
     // Logs the edit's status text, then saves as saveState does.
     bool saveEdit(const QString& prefix, const QString& change);
-    // Whether the failed save can be made later: it met another run's lock in the main window.
+    // Whether the failed save can be made later: it was asked for in the main window.
     bool saveLater(const QString& prefix, const QString& change);
     void saveAgain();
     void tellUnsavedChanges();
@@ -103,6 +104,6 @@ private:
     QString openFilePath;
     // Makes the saves that wait for another run's lock.
     QTimer saveTimer;
-    // What the user changed since the last save, while a save waits for the lock.
+    // What the user changed since the last save, while a save waits for the lock or has failed.
     QStringList unsavedChanges;
 };

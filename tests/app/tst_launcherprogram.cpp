@@ -931,7 +931,8 @@ void TestLauncherProgram::installsWhereOnlyTheProxyResolvesNames()
 
     const QString history = QStringLiteral("Install editor (1.3.01)");
     QStringList titles;
-    QTest::qWaitFor(
+    // Ends on the dialog, on a box instead or on the program's end; the check below tells which.
+    (void)QTest::qWaitFor(
         [&] {
             titles = xvfb.visibleWindowTitles();
             return titles.contains(history) || titles.contains(QStringLiteral("error"))
