@@ -1,14 +1,15 @@
-#include "core/ApplInfo.h"
-#include "launcher/ProcessLauncher.h"
-#include "platform/PlatformFonts.h"
-#include "ui/HighDpiScaling.h"
-#include "ui/LauncherWindows.h"
-#include "ui/StyleSheet.h"
-
 #include <QLibrary>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QTranslator>
+
+#include "core/ApplInfo.h"
+#include "launcher/ProcessLauncher.h"
+#include "platform/CLocaleScope.h"
+#include "platform/PlatformFonts.h"
+#include "ui/HighDpiScaling.h"
+#include "ui/LauncherWindows.h"
+#include "ui/StyleSheet.h"
 
 namespace {
 // The box of a start-up that failed, untranslated.
@@ -16,6 +17,14 @@ void showStartUpFailure()
 {
     QMessageBox::critical(
         nullptr, QStringLiteral("Error"), QStringLiteral("Failed in initialize."), QMessageBox::Ok);
+}
+
+// The loader words its reason as the load fails, in the user's language unless the thread runs
+// in the C locale meanwhile; that reason goes to the log, which stays in English.
+LauncherWindows::Entry resolveEntry(QLibrary& library)
+{
+    const CLocaleScope englishReasons;
+    return reinterpret_cast<LauncherWindows::Entry>(library.resolve(LauncherWindows::EntryName));
 }
 
 // Loads the window library beside the program; without it no window can be shown, which is a
@@ -26,8 +35,7 @@ int execWindow(ProcessLauncher& launcher, LauncherWindows::Window window)
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/")
         + QStringLiteral(ZARMOT_WINDOW_LIBRARY));
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    const auto entry
-        = reinterpret_cast<LauncherWindows::Entry>(library.resolve(LauncherWindows::EntryName));
+    const LauncherWindows::Entry entry = resolveEntry(library);
     if (!entry) {
         launcher.writeLog(
             QStringLiteral("main: Failed to load the windows: %1").arg(library.errorString()));
@@ -57,5 +65,7 @@ int main(int argc, char* argv[])
     QLockFile lockFile(launcher.getApplInfo()->getLockFileName());
     if (launcher.detectWhetherAlreadyLaunched(&lockFile))
         return launcher.getExitCode();
-    return execWindow(launcher, LauncherWindows::Main);
+    const int result = execWindow(launcher, LauncherWindows::Main);
+    launcher.saveBeforeExit();
+    return result;
 }

@@ -34,21 +34,20 @@ const QByteArray HistoriesPlaceholder = QByteArrayLiteral("[\n        ]");
 
 // The application type whose default and pinned versions the file's reader and full writer use.
 const QString EditorType = QStringLiteral("editor");
-const QString NewsWeb = QStringLiteral("newsweb");
-const QString HowtoWeb = QStringLiteral("howtoweb");
 const QString UnseenWebVersion = QStringLiteral("0.0.0.0");
 
 const QString InstallerKeys[]
     = { QStringLiteral("launcher_installer_web"), QStringLiteral("editor_installer_web") };
 const QString UrlQuery = QStringLiteral("?t=pe1");
+const QString CreateFailure = QStringLiteral("Failed to create ApplInfo file: %1");
 
 QString defaultWebPath(const QString& key)
 {
     static const QHash<QString, QString> paths {
         { QStringLiteral("launcher_info_web"),
             QStringLiteral("/Zarmot/Launcher/UpdateInfo/updateinfo.json") },
-        { NewsWeb, QStringLiteral("/Zarmot/Launcher/%1/NewsWeb/news.htm") },
-        { HowtoWeb, QStringLiteral("/Zarmot/Launcher/%1/HowtoWeb/support.htm") },
+        { WebUpdateInfo::NewsWeb, QStringLiteral("/Zarmot/Launcher/%1/NewsWeb/news.htm") },
+        { WebUpdateInfo::HowtoWeb, QStringLiteral("/Zarmot/Launcher/%1/HowtoWeb/support.htm") },
         { QStringLiteral("launcher_history_web"),
             QStringLiteral("/Zarmot/Launcher/%1/History/Launcher.htm") },
         { QStringLiteral("editor_history_web"),
@@ -98,11 +97,10 @@ ApplInfo::ApplInfo(const QString& filePath, bool testMode, QObject* parent)
     , SharedFile(filePath)
     , launcherInfo(QString(), QString(), QString(), QString())
     , selectedApplType(EditorType)
-    , filePath(filePath)
     , webRoot(QStringLiteral("http://") + PlatformSettings::updateHost()
           + (testMode ? QStringLiteral("/Test") : QString()))
-    , newsWebVersion(NewsWeb, UnseenWebVersion, QString())
-    , howtoWebVersion(HowtoWeb, UnseenWebVersion, QString())
+    , newsWebVersion(WebUpdateInfo::NewsWeb, UnseenWebVersion, QString())
+    , howtoWebVersion(WebUpdateInfo::HowtoWeb, UnseenWebVersion, QString())
     , locale(PlatformSettings::systemLocaleName())
     , proxyServerInfo(false, ProxyServerInfo::defaultIp(), ProxyServerInfo::defaultPort())
 {
@@ -112,7 +110,7 @@ ApplInfo::~ApplInfo() = default;
 
 bool ApplInfo::loadFile()
 {
-    JsonFileReader reader(filePath);
+    JsonFileReader reader(filePath());
     QByteArray bytes;
     QString errorText;
     Parsed parsed;
@@ -122,16 +120,12 @@ bool ApplInfo::loadFile()
         errorText = reader.getErrorMessage();
     if (!errorText.isEmpty()) {
         errorMessage = QStringLiteral("Failed to load ApplInfo file: %1").arg(errorText);
-        // What is held is no longer what the file holds; a repair compares with what was read.
-        diskBytes = bytes;
-        documentChanged = true;
+        readWithoutTakingIn(bytes);
         return false;
     }
-    message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
+    message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath());
     take(parsed);
-    diskBytes = bytes;
-    documentChanged = false;
-    unsavedEdits.clear();
+    loaded(bytes);
     const QJsonObject sections = doc.object().value(FormatVersionKey).toObject();
     if (sections.isEmpty())
         return false;
@@ -141,38 +135,28 @@ bool ApplInfo::loadFile()
 bool ApplInfo::createFile()
 {
     const Edit edit(*this);
-    if (lockRefused(QStringLiteral("Failed to create ApplInfo file: %1"), errorMessage))
+    if (lockRefused(CreateFailure, errorMessage))
         return false;
     // Another run has repaired the file since this run failed to load it: its file stands, and
     // the caller's next load reads it.
     if (followedAtEdit() == Followed::Complete) {
-        message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath);
+        message = QStringLiteral("ApplInfo file loaded: %1").arg(filePath());
         return true;
     }
     buildSections();
     if (!keepCopyOfFile())
         return false;
-    if (!writeFile(true))
+    if (!writeFile(documentBytes(), Write::Create, CreateFailure, errorMessage))
         return false;
-    message = QStringLiteral("ApplInfo file created: %1").arg(filePath);
+    message = QStringLiteral("ApplInfo file created: %1").arg(filePath());
     return true;
 }
 
 bool ApplInfo::updateFile()
 {
-    // The file holds these very bytes (the launcher's own version recorded at every start, a
-    // setting kept in memory only): nothing is written and no lock is needed, so a run stuck
-    // while it holds the lock cannot fail the save, and a large file is not written out anew.
-    if (wouldChangeNothing()) {
-        message = QStringLiteral("ApplInfo file updated: %1").arg(filePath);
-        return true;
-    }
-    const Edit edit(*this);
-    if (lockRefused(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
+    if (!save(QStringLiteral("Failed to update ApplInfo file: %1"), errorMessage))
         return false;
-    if (!writeFile(false))
-        return false;
-    message = QStringLiteral("ApplInfo file updated: %1").arg(filePath);
+    message = QStringLiteral("ApplInfo file updated: %1").arg(filePath());
     return true;
 }
 
@@ -239,8 +223,9 @@ void ApplInfo::writeWebVersionInfo(const WebUpdateInfo& news, const WebUpdateInf
         howtoWebVersion = howto;
         writeWebVersionInfo(news, howto);
     });
-    setJsonObject(
-        WebVersionsKey, QJsonObject { { NewsWeb, news.toJson() }, { HowtoWeb, howto.toJson() } });
+    setJsonObject(WebVersionsKey,
+        QJsonObject { { WebUpdateInfo::NewsWeb, news.toJson() },
+            { WebUpdateInfo::HowtoWeb, howto.toJson() } });
 }
 
 void ApplInfo::writeProxyServerInfo(const ProxyServerInfo& info)
@@ -268,7 +253,7 @@ void ApplInfo::setJsonValue(const QString& key, const QJsonValue& value)
         sections.insert(key, value);
         top.insert(FormatVersionKey, sections);
         doc.setObject(top);
-        documentChanged = true;
+        markChanged();
     }
     if (key == HistoriesKey)
         historiesApart = false;
@@ -424,16 +409,16 @@ bool ApplInfo::isSelectedVersion(const EditorInfo& version) const
 bool ApplInfo::isWebVersionUpToDate(const QString& key, const WebUpdateInfo& serverVersion) const
 {
     bool ok = false;
-    if (key == NewsWeb)
+    if (key == WebUpdateInfo::NewsWeb)
         return newsWebVersion.compareVersion(serverVersion, &ok) >= 0;
-    if (key == HowtoWeb)
+    if (key == WebUpdateInfo::HowtoWeb)
         return howtoWebVersion.compareVersion(serverVersion, &ok) >= 0;
     return false;
 }
 
 bool ApplInfo::setWebVersion(const QString& key, const WebUpdateInfo& version)
 {
-    if (key != NewsWeb && key != HowtoWeb)
+    if (key != WebUpdateInfo::NewsWeb && key != WebUpdateInfo::HowtoWeb)
         return false;
     // The other page's seen version is written too: the one on disk, not an older one held here.
     const Edit edit(*this);
@@ -452,7 +437,7 @@ bool ApplInfo::getLocale(QString& name) const
 QString ApplInfo::getLockFileName() const
 {
     return QStringLiteral("%1/%2").arg(
-        QFileInfo(filePath).path(), QStringLiteral("ZarmotManager.lock"));
+        QFileInfo(filePath()).path(), QStringLiteral("ZarmotManager.lock"));
 }
 
 QString ApplInfo::getUrl(const QString& key, const QString& extra) const
@@ -486,14 +471,14 @@ void ApplInfo::followHistoriesOnDisk()
         return;
     watcher = new QFileSystemWatcher(this);
     connect(watcher, SIGNAL(fileChanged(QString)), this, SLOT(fileChangedOnDisk()));
-    watcher->addPath(filePath);
+    watcher->addPath(filePath());
 }
 
 void ApplInfo::fileChangedOnDisk()
 {
     // Every save replaces the file by a rename, which ends the watch of the replaced file.
-    if (!watcher->files().contains(filePath))
-        watcher->addPath(filePath);
+    if (!watcher->files().contains(filePath()))
+        watcher->addPath(filePath());
     // A save made in between has taken in what changed, and announced it.
     if (isEditing())
         return;
@@ -501,17 +486,8 @@ void ApplInfo::fileChangedOnDisk()
     const Followed followed = followFile();
     if (followed == Followed::Unchanged || followed == Followed::Unreadable || histories == before)
         return;
-    message = QStringLiteral("HistoryInfo reloaded: %1").arg(filePath);
+    message = QStringLiteral("HistoryInfo reloaded: %1").arg(filePath());
     emitSignalHistoryInfoUpdated();
-}
-
-bool ApplInfo::wouldChangeNothing()
-{
-    // An edit of this run's is still to be written.
-    if (documentChanged)
-        return false;
-    // Reading the file again may apply this run's edits to what another run saved.
-    return holdsDiskBytes() && !documentChanged;
 }
 
 SharedFile::Followed ApplInfo::takeIn(const QByteArray& bytes)
@@ -523,7 +499,6 @@ SharedFile::Followed ApplInfo::takeIn(const QByteArray& bytes)
         return Followed::Unreadable;
     historiesBeforeTakeIn = histories;
     take(onDisk);
-    documentChanged = false;
     return readSections(sections) ? Followed::Complete : Followed::Incomplete;
 }
 
@@ -536,27 +511,16 @@ void ApplInfo::tookInBeforeSave()
             this, &ApplInfo::emitSignalHistoryInfoUpdated, Qt::QueuedConnection);
 }
 
-bool ApplInfo::writeFile(bool create)
+QByteArray ApplInfo::bytesToSave() const
 {
-    const QByteArray bytes = documentBytes();
-    TextFileWriter writer(filePath);
-    if (!(create ? writer.createFile(bytes) : writer.updateFile(bytes))) {
-        errorMessage = (create ? QStringLiteral("Failed to create ApplInfo file: %1")
-                               : QStringLiteral("Failed to update ApplInfo file: %1"))
-                           .arg(writer.getErrorMessage());
-        return false;
-    }
-    diskBytes = bytes;
-    documentChanged = false;
-    unsavedEdits.clear();
-    return true;
+    return documentBytes();
 }
 
 QByteArray ApplInfo::documentBytes() const
 {
     // Unchanged since it was read: the bytes read are its text.
-    if (!documentChanged && !diskBytes.isEmpty())
-        return diskBytes;
+    if (!hasUnsavedChanges() && !savedBytes().isEmpty())
+        return savedBytes();
     const QByteArray text = JsonText::indentedDocument(doc);
     if (!historiesApart)
         return text;
@@ -632,7 +596,7 @@ void ApplInfo::buildSections()
 void ApplInfo::storeWebVersion(const QString& key, const WebUpdateInfo& version)
 {
     const Remembered remembered(*this, [this, key, version] { storeWebVersion(key, version); });
-    if (key == NewsWeb) {
+    if (key == WebUpdateInfo::NewsWeb) {
         writeWebVersionInfo(version, howtoWebVersion);
         newsWebVersion = version;
     } else {
@@ -730,8 +694,10 @@ bool ApplInfo::readWebVersionInfo(const QJsonObject& sections)
     const QJsonObject object = sections.value(WebVersionsKey).toObject();
     bool howtoError = false;
     bool newsError = false;
-    howtoWebVersion = WebUpdateInfo(HowtoWeb, object.value(HowtoWeb).toObject(), &howtoError);
-    newsWebVersion = WebUpdateInfo(NewsWeb, object.value(NewsWeb).toObject(), &newsError);
+    howtoWebVersion = WebUpdateInfo(
+        WebUpdateInfo::HowtoWeb, object.value(WebUpdateInfo::HowtoWeb).toObject(), &howtoError);
+    newsWebVersion = WebUpdateInfo(
+        WebUpdateInfo::NewsWeb, object.value(WebUpdateInfo::NewsWeb).toObject(), &newsError);
     return !object.isEmpty() && !howtoError && !newsError;
 }
 
@@ -756,10 +722,10 @@ bool ApplInfo::keepCopyOfFile()
 {
     // The repair replaces a file that could not be read whole; the copy lets a user recover the
     // recent projects and pins it held. Without a copy, the file is better left as it is.
-    if (!QFile::exists(filePath))
+    if (!QFile::exists(filePath()))
         return true;
-    TextFileWriter writer(filePath + QStringLiteral(".bak"));
-    if (writer.copyFile(filePath))
+    TextFileWriter writer(filePath() + QStringLiteral(".bak"));
+    if (writer.copyFile(filePath()))
         return true;
     errorMessage = QStringLiteral(
         "Failed to create ApplInfo file: Failed to keep a copy of the old file: %1")
@@ -822,9 +788,9 @@ int ApplInfo::nextSerialNo()
 
 QString ApplInfo::serverPath(const QString& key, const QString& extra) const
 {
-    if (key == NewsWeb)
+    if (key == WebUpdateInfo::NewsWeb)
         return webPagePath(newsWebVersion, key);
-    if (key == HowtoWeb)
+    if (key == WebUpdateInfo::HowtoWeb)
         return webPagePath(howtoWebVersion, key);
     if (std::find(std::begin(InstallerKeys), std::end(InstallerKeys), key)
         != std::end(InstallerKeys))

@@ -109,10 +109,9 @@ private:
         bool historiesApart = false;
     };
 
-    bool wouldChangeNothing();
     Followed takeIn(const QByteArray& bytes) override;
     void tookInBeforeSave() override;
-    bool writeFile(bool create);
+    QByteArray bytesToSave() const override;
     QByteArray documentBytes() const;
     static Parsed parse(const QByteArray& bytes, QString* errorText);
     static bool splitHistories(
@@ -142,7 +141,6 @@ private:
     HistoryEntries histories;
     QHash<QString, QList<EditorInfo>> pinnedVersions;
     QJsonDocument doc;
-    QString filePath;
     QString webRoot;
     WebUpdateInfo newsWebVersion;
     WebUpdateInfo howtoWebVersion;
@@ -154,8 +152,6 @@ private:
     // With historiesApart, doc's "histories" is an empty array that stands for these entries.
     HistoryEntries writtenHistories;
     bool historiesApart = false;
-    // Whether doc holds more than diskBytes.
-    bool documentChanged = false;
     // The entries before another run's save was taken in, to tell whether the shown ones change.
     HistoryEntries historiesBeforeTakeIn;
 };

@@ -2,11 +2,17 @@
 
 #include "core/FileLock.h"
 #include "core/TextFileReader.h"
+#include "core/TextFileWriter.h"
 
 SharedFile::Edit::Edit(SharedFile& file)
+    : Edit(file, FileLock::usualWaitMs())
+{
+}
+
+SharedFile::Edit::Edit(SharedFile& file, int lockWaitMs)
     : file(file)
 {
-    file.beginEdit();
+    file.beginEdit(lockWaitMs);
 }
 
 SharedFile::Edit::~Edit()
@@ -27,15 +33,59 @@ SharedFile::Remembered::~Remembered()
 }
 
 SharedFile::SharedFile(const QString& filePath)
-    : sharedPath(filePath)
+    : path(filePath)
 {
 }
 
 SharedFile::~SharedFile() = default;
 
+QString SharedFile::lockPath() const
+{
+    return FileLock::lockPathOf(path);
+}
+
+void SharedFile::loaded(const QByteArray& bytes)
+{
+    takeAsFileText(bytes);
+}
+
+void SharedFile::readWithoutTakingIn(const QByteArray& bytes)
+{
+    diskBytes = bytes;
+    changed = true;
+}
+
+void SharedFile::forgetUnsavedEdits()
+{
+    unsavedEdits.clear();
+    changed = diskBytes.isEmpty() || takeIn(diskBytes) == Followed::Unreadable;
+}
+
+bool SharedFile::save(const QString& failure, QString& errorText)
+{
+    if (followFileFindingNothingToSave())
+        return true;
+    const Edit edit(*this);
+    if (lockRefused(failure, errorText))
+        return false;
+    return writeFile(bytesToSave(), Write::Update, failure, errorText);
+}
+
+bool SharedFile::writeFile(
+    const QByteArray& bytes, Write how, const QString& failure, QString& errorText)
+{
+    TextFileWriter writer(path);
+    if (!(how == Write::Create ? writer.createFile(bytes) : writer.updateFile(bytes))) {
+        errorText = failure.arg(writer.getErrorMessage());
+        return false;
+    }
+    takeAsFileText(bytes);
+    return true;
+}
+
 SharedFile::Followed SharedFile::followFile()
 {
-    TextFileReader reader(sharedPath);
+    TextFileReader reader(path);
     if (!diskBytes.isEmpty() && reader.holds(diskBytes))
         return Followed::Unchanged;
     QByteArray bytes;
@@ -48,6 +98,7 @@ SharedFile::Followed SharedFile::followFile()
     if (followed == Followed::Unreadable)
         return followed;
     diskBytes = bytes;
+    changed = false;
     replaying = true;
     for (const std::function<void()>& edit : qAsConst(unsavedEdits))
         edit();
@@ -55,20 +106,22 @@ SharedFile::Followed SharedFile::followFile()
     return followed;
 }
 
-bool SharedFile::holdsDiskBytes()
+bool SharedFile::followFileFindingNothingToSave()
 {
+    if (changed)
+        return false;
     if (!isEditing()) {
         const Followed followed = followFile();
         if (followed == Followed::Complete || followed == Followed::Incomplete)
             tookInBeforeSave();
-        return followed != Followed::Unreadable && !diskBytes.isEmpty();
+        return followed != Followed::Unreadable && !diskBytes.isEmpty() && !changed;
     }
     if (diskBytes.isEmpty())
         return false;
     // The lock has kept the file as the edit read it.
     if (lock->state() == FileLock::Locked && lastFollowed != Followed::Unreadable)
         return true;
-    return TextFileReader(sharedPath).holds(diskBytes);
+    return TextFileReader(path).holds(diskBytes);
 }
 
 bool SharedFile::lockRefused(const QString& failure, QString& errorText) const
@@ -79,11 +132,12 @@ bool SharedFile::lockRefused(const QString& failure, QString& errorText) const
     return true;
 }
 
-void SharedFile::beginEdit()
+void SharedFile::beginEdit(int lockWaitMs)
 {
     if (editDepth++ > 0)
         return;
-    lock = std::make_unique<FileLock>(sharedPath);
+    lock = std::make_unique<FileLock>(path, lockWaitMs);
+    lockWasBusy = lock->state() == FileLock::Busy;
     lastFollowed = Followed::Unchanged;
     if (lock->isRefused())
         return;
@@ -96,4 +150,11 @@ void SharedFile::endEdit()
 {
     if (--editDepth == 0)
         lock.reset();
+}
+
+void SharedFile::takeAsFileText(const QByteArray& bytes)
+{
+    diskBytes = bytes;
+    unsavedEdits.clear();
+    changed = false;
 }

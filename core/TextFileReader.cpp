@@ -43,6 +43,12 @@ bool TextFileReader::readBytes(QByteArray& bytes)
     QFile file;
     if (!openRegularFile(file, filePath, errorMessage))
         return false;
+    // Far beyond any file of the program's own: taken as one that cannot be read, before its
+    // bytes are.
+    if (file.size() > MaxSize) {
+        errorMessage = unreadableText(filePath);
+        return false;
+    }
     bytes = file.readAll();
     if (bytes.isEmpty()) {
         contents.clear();
@@ -54,13 +60,16 @@ bool TextFileReader::readBytes(QByteArray& bytes)
 
 bool TextFileReader::openRegularFile(QFile& file, const QString& path, QString& failure)
 {
-    const RegularFile::Outcome opened = RegularFile::open(file, path, QIODevice::ReadOnly);
-    if (opened == RegularFile::Outcome::Opened)
+    // A folder or a FIFO is a file that cannot be read, as one without permission is.
+    if (RegularFile::open(file, path, QIODevice::ReadOnly) == RegularFile::Outcome::Opened)
         return true;
-    failure = opened == RegularFile::Outcome::NotRegular
-        ? RegularFile::notRegularText(path)
-        : QStringLiteral("Failed to read from file: %1").arg(path);
+    failure = unreadableText(path);
     return false;
+}
+
+QString TextFileReader::unreadableText(const QString& path)
+{
+    return QStringLiteral("Failed to read from file: %1").arg(path);
 }
 
 bool TextFileReader::holds(const QByteArray& bytes) const

@@ -5,6 +5,11 @@
 #include <QTextStream>
 
 #include "core/TextFileReader.h"
+#include "platform/RegularFile.h"
+
+namespace {
+constexpr qint64 CopyPieceSize = 64 * 1024;
+} // namespace
 
 TextFileWriter::TextFileWriter() = default;
 
@@ -50,8 +55,9 @@ bool TextFileWriter::appendFile(const QString& text)
 {
     if (filePath.isEmpty())
         return false;
-    QFile file(filePath);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
+    QFile file;
+    if (RegularFile::open(file, filePath, QIODevice::Append | QIODevice::Text)
+        != RegularFile::Outcome::Opened)
         return false;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
@@ -67,12 +73,20 @@ bool TextFileWriter::copyFile(const QString& sourcePath)
     QFile source;
     if (!TextFileReader::openRegularFile(source, sourcePath, errorMessage))
         return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        errorMessage = QStringLiteral("Failed to read from file: %1").arg(sourcePath);
+    QSaveFile file(filePath);
+    if (!openReplacement(file, QIODevice::NotOpen))
+        return false;
+    // In pieces: the copy is of any size, a file too large to read included.
+    QByteArray piece(int(CopyPieceSize), Qt::Uninitialized);
+    bool written = true;
+    qint64 read = 0;
+    while (written && (read = source.read(piece.data(), CopyPieceSize)) > 0)
+        written = file.write(piece.constData(), read) == read;
+    if (read < 0) {
+        errorMessage = TextFileReader::unreadableText(sourcePath);
         return false;
     }
-    return replaceWith(bytes, QIODevice::NotOpen);
+    return commitReplacement(file, written);
 }
 
 bool TextFileWriter::isReadOnly() const
@@ -84,15 +98,29 @@ bool TextFileWriter::isReadOnly() const
 
 bool TextFileWriter::replaceWith(const QByteArray& bytes, QIODevice::OpenMode textMode)
 {
-    // The rename would replace a file that the user made read-only; opening it would not.
     QSaveFile file(filePath);
-    if (isReadOnly() || !file.open(QIODevice::WriteOnly | textMode)) {
+    if (!openReplacement(file, textMode))
+        return false;
+    return commitReplacement(file, file.write(bytes) == bytes.size());
+}
+
+bool TextFileWriter::openReplacement(QSaveFile& file, QIODevice::OpenMode textMode)
+{
+    // The rename would replace a file that the user made read-only, or a FIFO or a device that
+    // a link names, outside the program's folders; opening them would not.
+    if (isReadOnly() || !RegularFile::mayReplace(filePath)
+        || !file.open(QIODevice::WriteOnly | textMode)) {
         errorMessage = QStringLiteral("Failed to open new file: %1").arg(filePath);
         return false;
     }
+    return true;
+}
+
+bool TextFileWriter::commitReplacement(QSaveFile& file, bool written)
+{
     // A short write of what the buffer held shows only in flush: commit would rename the
     // truncated file over the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    if (!written || !file.flush() || !file.commit()) {
         errorMessage = QStringLiteral("Failed to write file: %1").arg(filePath);
         return false;
     }

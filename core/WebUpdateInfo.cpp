@@ -2,9 +2,10 @@
 
 #include "core/ApplVersion.h"
 
+const QString WebUpdateInfo::NewsWeb = QStringLiteral("newsweb");
+const QString WebUpdateInfo::HowtoWeb = QStringLiteral("howtoweb");
+
 namespace {
-const QString NewsWeb = QStringLiteral("newsweb");
-const QString HowtoWeb = QStringLiteral("howtoweb");
 const QString UnseenVersion = QStringLiteral("0.0.0.0");
 
 QString jsonString(const QJsonObject& object, const QString& key)

@@ -14,6 +14,10 @@ class WebUpdateInfo : public QObject, public BaseObject
     Q_OBJECT
 
 public:
+    // The types of the two pages: the maker's news and the how-to page.
+    static const QString NewsWeb;
+    static const QString HowtoWeb;
+
     WebUpdateInfo(
         const QString& type, const QString& version, const QString& url, QObject* parent = nullptr);
     // *error is set when the object has no type; the entry then gets the default type (or

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -46,8 +45,9 @@ bool ApplLauncher::openFileByApplication(const QString& filePath, const QString&
     if (executablePath.isEmpty())
         return false;
     // The file checked is the file started: a bare name is the file of the working folder, as
-    // the check takes it, never a program of that name found on PATH.
-    const QString program = QFileInfo(executablePath).absoluteFilePath();
+    // the check takes it, never a program of that name found on PATH. The path is not cleaned,
+    // since after a link ".." leads where the system takes it, not where the text points.
+    const QString program = QDir::current().absoluteFilePath(executablePath);
     if (!QFile::exists(program))
         return false;
     if (isMacTarget()) {

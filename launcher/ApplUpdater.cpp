@@ -700,18 +700,28 @@ void ApplUpdater::moveVerifiedFilesIntoPlace()
         failDownload(verifier.getErrorMessage(), WriteFailurePrefix);
         return;
     }
-    for (BinaryFileWriter* writer : { installerWriter.get(), signatureWriter.get() }) {
-        if (!writer->updateFile()) {
-            failDownload(QStringLiteral("Failed to download: %1").arg(writer->getErrorMessage()),
-                WriteFailurePrefix);
-            return;
-        }
+    // The signature first, and back to what was there when the installer cannot take its
+    // name: a failure leaves the older installer and its signature as they were.
+    if (!signatureWriter->updateFileKeepingFormer()) {
+        failMove(*signatureWriter);
+        return;
+    }
+    if (!installerWriter->updateFile()) {
+        signatureWriter->restoreFormerFile();
+        failMove(*installerWriter);
+        return;
     }
     discardUnfinishedDownload();
     downloading = false;
     message = QStringLiteral("Download success: %1").arg(downloadFilePath);
     launcher->writeLog(QStringLiteral("ApplUpdater::readReplyFinished: %1").arg(message));
     emit signalDownloadFinished(message, true);
+}
+
+void ApplUpdater::failMove(const BinaryFileWriter& writer)
+{
+    failDownload(
+        QStringLiteral("Failed to download: %1").arg(writer.getErrorMessage()), WriteFailurePrefix);
 }
 
 std::unique_ptr<BinaryFileWriter>& ApplUpdater::currentWriter()

@@ -104,6 +104,7 @@ private:
     // The reply did not bring the whole file.
     void failTransfer(const QString& failure);
     void moveVerifiedFilesIntoPlace();
+    void failMove(const BinaryFileWriter& writer);
     std::unique_ptr<BinaryFileWriter>& currentWriter();
     // Stops the running transfer without a word from its reply.
     void abortTransfer();

@@ -2,8 +2,8 @@
 
 #include "core/ApplInfo.h"
 #include "core/LauncherInfo.h"
-#include "launcher/ProcessLauncher.h"
 #include "core/Registry.h"
+#include "launcher/ProcessLauncher.h"
 
 namespace EditorLaunch {
 
@@ -16,7 +16,7 @@ bool getAllowAllVersions(ProcessLauncher& launcher, bool& allowAllVersions)
 bool setAllowAllVersions(ProcessLauncher& launcher, bool allowAllVersions)
 {
     launcher.getApplInfo()->setAllowAllVersions(allowAllVersions);
-    return saveSettings(launcher);
+    return saveSettings(launcher, ProcessLauncher::tr("Apply the preferences"));
 }
 
 bool getLocale(ProcessLauncher& launcher, QString& locale)
@@ -28,7 +28,7 @@ bool getLocale(ProcessLauncher& launcher, QString& locale)
 bool setLocale(ProcessLauncher& launcher, const QString& locale)
 {
     launcher.getApplInfo()->setLocale(locale);
-    return saveSettings(launcher);
+    return saveSettings(launcher, ProcessLauncher::tr("Apply the preferences"));
 }
 
 bool getLauncherInfo(ProcessLauncher& launcher, QString& name, QString& version)
@@ -102,20 +102,18 @@ void unsetCurrentEditorInfo(ProcessLauncher& launcher)
 bool saveCurrentEditorInfo(ProcessLauncher& launcher)
 {
     ApplInfo* applInfo = launcher.getApplInfo();
-    applInfo->writeEditorInfo(applInfo->currentEditor);
+    const EditorInfo& current = applInfo->currentEditor;
+    applInfo->writeEditorInfo(current);
     applInfo->writeSelectedVersionInfo();
-    return saveSettings(launcher);
+    return saveSettings(launcher,
+        current.isEmpty() ? ProcessLauncher::tr("Clear the default editor")
+                          : ProcessLauncher::tr("Make %1 ver %2 the default editor")
+                                .arg(current.getApplName(), current.getVersionLabel()));
 }
 
-bool saveSettings(ProcessLauncher& launcher)
+bool saveSettings(ProcessLauncher& launcher, const QString& change)
 {
-    const ApplInfo* applInfo = launcher.getApplInfo();
-    if (launcher.saveApplInfo()) {
-        launcher.writeLog(QStringLiteral("EditorLaunch::saveSettings: %1").arg(applInfo->message));
-        return true;
-    }
-    launcher.writeLog(QStringLiteral("EditorLaunch::saveSettings: %1").arg(applInfo->errorMessage));
-    return false;
+    return launcher.saveState(QStringLiteral("EditorLaunch::saveSettings: %1"), change);
 }
 
 } // namespace EditorLaunch

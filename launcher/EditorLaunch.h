@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/EditorInfo.h"
-
 #include <QList>
 #include <QString>
+
+#include "core/EditorInfo.h"
 
 class ProcessLauncher;
 
@@ -20,5 +20,7 @@ QList<EditorInfo> getInstalledEditorList(ProcessLauncher& launcher);
 void setCurrentEditorInfo(ProcessLauncher& launcher, const EditorInfo& version);
 void unsetCurrentEditorInfo(ProcessLauncher& launcher);
 bool saveCurrentEditorInfo(ProcessLauncher& launcher);
-bool saveSettings(ProcessLauncher& launcher);
+// change names what is saved for the user, should a save made later in the main window fail
+// (see ProcessLauncher::saveState).
+bool saveSettings(ProcessLauncher& launcher, const QString& change = QString());
 } // namespace EditorLaunch

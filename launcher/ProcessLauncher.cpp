@@ -1,25 +1,30 @@
 #include "ProcessLauncher.h"
 
-#include "core/ApplInfo.h"
-#include "core/EditorDocManager.h"
-#include "launcher/EditorLaunch.h"
-#include "core/Registry.h"
-#include "core/ScreenInfo.h"
-#include "launcher/ApplUpdater.h"
-#include "launcher/OfflineFile.h"
-#include "net/OfflineFileManager.h"
-#include "net/ProxyHelper.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTranslator>
+
+#include "core/ApplInfo.h"
+#include "core/EditorDocManager.h"
+#include "core/FileLock.h"
+#include "core/Registry.h"
+#include "core/ScreenInfo.h"
+#include "core/WebUpdateInfo.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/OfflineFile.h"
+#include "net/OfflineFileManager.h"
+#include "net/ProxyHelper.h"
 
 namespace {
 const QString UpdateInfoKey = QStringLiteral("launcher_info_web");
+// Short enough for a save to follow the lock's release at once, as a user sees it.
+constexpr int SaveAgainMs = 100;
 
 void showError(const QString& text)
 {
@@ -33,7 +38,10 @@ ProcessLauncher::ProcessLauncher(int& argc, char** argv)
     , networkAccessHelper(nullptr)
     , timer(this)
     , refreshNotifier(0, 1, 0, 0)
+    , saveTimer(this)
 {
+    saveTimer.setInterval(SaveAgainMs);
+    connect(&saveTimer, &QTimer::timeout, this, &ProcessLauncher::saveAgain);
     const QStringList all = QCoreApplication::arguments();
     for (int i = 1; i < all.size(); ++i) {
         arguments.append(all.at(i));
@@ -45,6 +53,7 @@ ProcessLauncher::ProcessLauncher(int& argc, char** argv)
 
 ProcessLauncher::~ProcessLauncher()
 {
+    saveTimer.stop();
     timer.stop();
     refreshNotifier.stop();
 }
@@ -241,9 +250,9 @@ void ProcessLauncher::refreshUpdateInfo()
         return;
     screenInfo->emitSignalRefreshButtonClicked();
     const bool newsUpToDate = applInfo->isWebVersionUpToDate(
-        QStringLiteral("newsweb"), applUpdater->getWebUpdateInfo(QStringLiteral("newsweb")));
+        WebUpdateInfo::NewsWeb, applUpdater->getWebUpdateInfo(WebUpdateInfo::NewsWeb));
     const bool howtoUpToDate = applInfo->isWebVersionUpToDate(
-        QStringLiteral("howtoweb"), applUpdater->getWebUpdateInfo(QStringLiteral("howtoweb")));
+        WebUpdateInfo::HowtoWeb, applUpdater->getWebUpdateInfo(WebUpdateInfo::HowtoWeb));
     emit screenInfo->signalUptodateWebVersionNoticed(!newsUpToDate, !howtoUpToDate);
 }
 
@@ -296,6 +305,9 @@ bool ProcessLauncher::detectWhetherOpenWithFiles()
         exitCode = 1;
         return true;
     }
+    // The editor has started: nobody waits for this run any more, while the other runs that a
+    // file manager started with it save one after another.
+    const ApplInfo::Edit edit(*applInfo, FileLock::LongWaitMs);
     addOpenedFileHistory(editor, openFilePath);
     return true;
 }
@@ -323,7 +335,8 @@ bool ProcessLauncher::appendHistoryInfo(HistoryInfo entry)
 {
     const ApplInfo::Edit edit(*applInfo);
     applInfo->appendHistoryInfo(entry);
-    return saveEdit(QStringLiteral("ProcessLauncher::appendHistoryInfo: %1"));
+    return saveEdit(QStringLiteral("ProcessLauncher::appendHistoryInfo: %1"),
+        tr("Add %1 to the recent projects").arg(entry.getOpenFilePath()));
 }
 
 EditorInfo ProcessLauncher::findInstalledEditor(const ApplVersion& version)
@@ -344,32 +357,104 @@ bool ProcessLauncher::addPinnedVersionInfo(EditorInfo version)
 {
     const ApplInfo::Edit edit(*applInfo);
     applInfo->addPinnedVersionInfo(version);
-    return saveEdit(QStringLiteral("ProcessLauncher::addPinnedVersionInfo: %1"));
+    return saveEdit(QStringLiteral("ProcessLauncher::addPinnedVersionInfo: %1"),
+        tr("Pin %1 ver %2").arg(version.getApplName(), version.getVersionLabel()));
 }
 
 bool ProcessLauncher::deletePinnedVersionInfo(EditorInfo version)
 {
     const ApplInfo::Edit edit(*applInfo);
     applInfo->deletePinnedVersionInfo(version);
-    return saveEdit(QStringLiteral("ProcessLauncher::deletePinnedVersionInfo: %1"));
+    return saveEdit(QStringLiteral("ProcessLauncher::deletePinnedVersionInfo: %1"),
+        tr("Unpin %1 ver %2").arg(version.getApplName(), version.getVersionLabel()));
 }
 
 bool ProcessLauncher::deleteHistoryInfo(HistoryInfo entry)
 {
     const ApplInfo::Edit edit(*applInfo);
     applInfo->deleteHistoryInfo(entry);
-    return saveEdit(QStringLiteral("ProcessLauncher::deleteHistoryInfo: %1"));
+    return saveEdit(QStringLiteral("ProcessLauncher::deleteHistoryInfo: %1"),
+        tr("Remove %1 from the recent projects").arg(entry.getOpenFilePath()));
 }
 
-bool ProcessLauncher::saveEdit(const QString& prefix)
+bool ProcessLauncher::saveEdit(const QString& prefix, const QString& change)
 {
     writeLog(prefix.arg(applInfo->message));
-    if (applInfo->updateFile()) {
+    return saveState(prefix, change);
+}
+
+bool ProcessLauncher::saveState(const QString& prefix, const QString& change)
+{
+    if (saveApplInfo()) {
         writeLog(prefix.arg(applInfo->message));
         return true;
     }
     writeLog(prefix.arg(applInfo->errorMessage));
-    return false;
+    return saveLater(prefix, change);
+}
+
+bool ProcessLauncher::saveLater(const QString& prefix, const QString& change)
+{
+    // Outside an event loop no window is on screen, and the save has waited all it could.
+    if (QThread::currentThread()->loopLevel() == 0)
+        return false;
+    // The change stays in memory, and the window shows it as made: a page that showed the state
+    // on disk beside it would show two defaults. The close tells the user should it stay unsaved.
+    unsavedChanges.append(change);
+    if (!applInfo->metBusyLock())
+        return true;
+    saveTimer.start();
+    writeLog(prefix.arg(QStringLiteral("Saving again once the lock is free")));
+    return true;
+}
+
+void ProcessLauncher::saveAgain()
+{
+    // Another save has written the changes meanwhile.
+    if (!applInfo->hasUnsavedChanges()) {
+        saveTimer.stop();
+        unsavedChanges.clear();
+        return;
+    }
+    // One attempt only: the window must not wait.
+    const ApplInfo::Edit edit(*applInfo, 0);
+    const bool saved = applInfo->updateFile();
+    if (!saved && applInfo->metBusyLock())
+        return;
+    saveTimer.stop();
+    writeLog(QStringLiteral("ProcessLauncher::saveAgain: %1")
+                 .arg(saved ? applInfo->message : applInfo->errorMessage));
+    if (saved)
+        unsavedChanges.clear();
+}
+
+void ProcessLauncher::saveBeforeExit()
+{
+    saveTimer.stop();
+    if (unsavedChanges.isEmpty())
+        return;
+    bool saved = !applInfo->hasUnsavedChanges();
+    if (!saved) {
+        const ApplInfo::Edit edit(*applInfo, FileLock::LongWaitMs);
+        saved = applInfo->updateFile();
+        writeLog(QStringLiteral("ProcessLauncher::saveBeforeExit: %1")
+                     .arg(saved ? applInfo->message : applInfo->errorMessage));
+    }
+    if (!saved)
+        tellUnsavedChanges();
+    unsavedChanges.clear();
+}
+
+void ProcessLauncher::tellUnsavedChanges()
+{
+    QStringList lines;
+    for (const QString& change : qAsConst(unsavedChanges))
+        lines.append(QStringLiteral("- ") + change);
+    const QString reason = applInfo->metBusyLock()
+        ? tr("Another run of Zarmot Launcher held the lock file for two minutes:\n%1")
+              .arg(applInfo->lockPath())
+        : tr("The state file could not be written:\n%1").arg(applInfo->filePath());
+    showError(tr("These changes were not saved:\n%1\n\n%2").arg(lines.join('\n'), reason));
 }
 
 QList<ApplUpdateInfo> ProcessLauncher::getInstallableVersionList()
@@ -387,6 +472,11 @@ QString ProcessLauncher::getWebUrl(const QString& webKey)
 void ProcessLauncher::updateWebVersion(const QString& webKey)
 {
     applInfo->setWebVersion(webKey, applUpdater->getWebUpdateInfo(webKey));
+    if (!applInfo->hasUnsavedChanges())
+        return;
+    saveLater(QStringLiteral("ProcessLauncher::updateWebVersion: %1"),
+        webKey == WebUpdateInfo::NewsWeb ? tr("Mark the news page as read")
+                                         : tr("Mark the how-to page as read"));
 }
 
 bool ProcessLauncher::saveApplInfo()

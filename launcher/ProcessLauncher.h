@@ -1,16 +1,16 @@
 #pragma once
 
-#include "launcher/ApplLauncher.h"
-#include "core/DateTimeNotifier.h"
-#include "core/EditorInfo.h"
-#include "core/HistoryInfo.h"
-#include "core/ApplUpdateInfo.h"
-#include "net/HTTPAccessUtility.h"
-#include "net/NetworkAccessHelper.h"
-
 #include <QList>
 #include <QStringList>
 #include <QTimer>
+
+#include "core/ApplUpdateInfo.h"
+#include "core/DateTimeNotifier.h"
+#include "core/EditorInfo.h"
+#include "core/HistoryInfo.h"
+#include "launcher/ApplLauncher.h"
+#include "net/HTTPAccessUtility.h"
+#include "net/NetworkAccessHelper.h"
 
 class ApplInfo;
 class ApplUpdater;
@@ -52,6 +52,14 @@ public:
     QString getWebUrl(const QString& webKey);
     void updateWebVersion(const QString& webKey);
     bool saveApplInfo();
+    // Saves the state file and logs the outcome with the prefix. In the main window, a save that
+    // fails counts as made: the change stays in memory, a save that another run's lock refused is
+    // made again in the background as soon as the lock is free, and change names it for the user
+    // should it still be unsaved when the window closes.
+    bool saveState(const QString& prefix, const QString& change);
+    // Once the main window has closed: makes the save that still waits for the lock, waiting as
+    // long as a run without a window does, and tells the user what could not be saved.
+    void saveBeforeExit();
     bool updateOfflineFileInfo();
 
     ApplInfo* getApplInfo() const { return applInfo; }
@@ -75,8 +83,12 @@ private:
     // Hands a document text to the update engine; false, logged, when the engine refuses it.
     bool handUpdateInfo(const QString& text);
     bool updateInfoAccepted();
-    // Logs the state file's status text after a saved edit, its error text after a failed one.
-    bool saveEdit(const QString& prefix);
+    // Logs the edit's status text, then saves as saveState does.
+    bool saveEdit(const QString& prefix, const QString& change);
+    // Whether the failed save can be made later: it was asked for in the main window.
+    bool saveLater(const QString& prefix, const QString& change);
+    void saveAgain();
+    void tellUnsavedChanges();
 
     HTTPAccessUtility httpAccessUtility;
     Registry* registry = nullptr;
@@ -90,4 +102,8 @@ private:
     int exitCode = 1;
     QStringList arguments;
     QString openFilePath;
+    // Makes the saves that wait for another run's lock.
+    QTimer saveTimer;
+    // What the user changed since the last save, while a save waits for the lock or has failed.
+    QStringList unsavedChanges;
 };

@@ -3,6 +3,7 @@
 #include "platform/PlatformSettings.h"
 
 #include <QHostInfo>
+#include <QNetworkProxy>
 
 NetworkAccessHelper::NetworkAccessHelper(QObject* parent)
     : QObject(parent)
@@ -12,5 +13,14 @@ NetworkAccessHelper::NetworkAccessHelper(QObject* parent)
 
 bool NetworkAccessHelper::isNetworkAvailable() const
 {
-    return QHostInfo::fromName(host).error() == QHostInfo::NoError;
+    return QHostInfo::fromName(hostToLookUp()).error() == QHostInfo::NoError;
+}
+
+// Behind a proxy every request goes to the proxy, which resolves the outside names itself: on
+// such a network this machine may resolve none of them. The adopted proxy is given by address,
+// so its lookup answers at once.
+QString NetworkAccessHelper::hostToLookUp() const
+{
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    return proxy.type() == QNetworkProxy::HttpProxy ? proxy.hostName() : host;
 }

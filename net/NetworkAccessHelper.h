@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// Tells whether the network is usable by looking up the host name of the maker's web site.
+// Tells whether the network is usable by looking up the host name of the maker's web site, or
+// that of the adopted proxy.
 class NetworkAccessHelper : public QObject
 {
     Q_OBJECT
@@ -15,5 +16,7 @@ public:
     bool isNetworkAvailable() const;
 
 private:
+    QString hostToLookUp() const;
+
     QString host;
 };

@@ -1,13 +1,12 @@
 #include "OfflineFileManager.h"
 
-#include "core/JsonFileReader.h"
-#include "core/TextFileWriter.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <climits>
+
+#include "core/JsonFileReader.h"
 
 namespace {
 const QString EntriesKey = QStringLiteral("offlinefiles");
@@ -34,7 +33,6 @@ QJsonObject toJson(const OfflineFileInfo& info)
 OfflineFileManager::OfflineFileManager(const QString& path, QObject* parent)
     : QObject(parent)
     , SharedFile(path)
-    , path(path)
 {
 }
 
@@ -42,58 +40,46 @@ OfflineFileManager::~OfflineFileManager() = default;
 
 bool OfflineFileManager::loadFile()
 {
-    JsonFileReader reader(path);
+    JsonFileReader reader(filePath());
     if (!reader.read()) {
         errorMessage
             = QStringLiteral("Failed to read OfflineFileInfo: %1").arg(reader.getErrorMessage());
-        diskBytes = reader.bytes;
+        readWithoutTakingIn(reader.bytes);
         return false;
     }
-    message = QStringLiteral("OfflineFileInfo is read: %1").arg(path);
+    message = QStringLiteral("OfflineFileInfo is read: %1").arg(filePath());
     document = reader.document;
-    diskBytes = reader.bytes;
-    unsavedEdits.clear();
+    loaded(reader.bytes);
     readEntries();
     return true;
 }
 
 bool OfflineFileManager::createFile()
 {
+    const QString failure = QStringLiteral("Failed to create OfflineFileInfo: %1");
     const Edit edit(*this);
-    if (lockRefused(QStringLiteral("Failed to create OfflineFileInfo: %1"), errorMessage))
+    if (lockRefused(failure, errorMessage))
         return false;
     // Another run has made a readable index since this run's load failed: that one stands.
     if (followedAtEdit() == Followed::Complete) {
-        message = QStringLiteral("OfflineFileInfo is read: %1").arg(path);
+        message = QStringLiteral("OfflineFileInfo is read: %1").arg(filePath());
         return true;
     }
-    TextFileWriter writer(path);
-    const QByteArray bytes = getDefaultJson().toUtf8();
-    if (!writer.createFile(bytes)) {
-        errorMessage
-            = QStringLiteral("Failed to create OfflineFileInfo: %1").arg(writer.getErrorMessage());
+    if (!writeFile(getDefaultJson().toUtf8(), Write::Create, failure, errorMessage))
         return false;
-    }
-    diskBytes = bytes;
-    message = QStringLiteral("OfflineFileInfo is created: %1").arg(path);
+    message = QStringLiteral("OfflineFileInfo is created: %1").arg(filePath());
     return true;
 }
 
 bool OfflineFileManager::updateFile()
 {
-    const Edit edit(*this);
-    if (lockRefused(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage))
-        return false;
-    TextFileWriter writer(path);
-    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
-    if (!writer.updateFile(bytes)) {
-        errorMessage
-            = QStringLiteral("Failed to update OfflineFileInfo: %1").arg(writer.getErrorMessage());
+    if (!save(QStringLiteral("Failed to update OfflineFileInfo: %1"), errorMessage)) {
+        // A number that the file does not list is free for other runs, which may give it to
+        // another address: a copy under it would mix with theirs.
+        forgetUnsavedEdits();
         return false;
     }
-    diskBytes = bytes;
-    unsavedEdits.clear();
-    message = QStringLiteral("OfflineFileInfo is updated: %1").arg(path);
+    message = QStringLiteral("OfflineFileInfo is updated: %1").arg(filePath());
     return true;
 }
 
@@ -143,12 +129,18 @@ void OfflineFileManager::buildDocument()
     QJsonObject root = document.object();
     root.insert(EntriesKey, array);
     document.setObject(root);
+    markChanged();
 }
 
 QString OfflineFileManager::getDefaultJson() const
 {
     const QJsonObject root { { EntriesKey, QJsonArray { toJson(OfflineFileInfo()) } } };
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+QByteArray OfflineFileManager::bytesToSave() const
+{
+    return document.toJson(QJsonDocument::Indented);
 }
 
 SharedFile::Followed OfflineFileManager::takeIn(const QByteArray& bytes)

@@ -11,9 +11,11 @@
 
 DerivedFile::Outcome DerivedFile::replace(const QString& givenPath, const QByteArray& bytes)
 {
-    // A link stays a link: the file it points to is replaced, as QSaveFile does.
-    const QFileInfo given(givenPath);
-    const QString path = given.isSymLink() ? given.symLinkTarget() : givenPath;
+    // A link stays a link: the file it names is replaced, as QSaveFile does, when that is a
+    // regular file.
+    if (!RegularFile::mayReplace(givenPath))
+        return Outcome::OpenFailed;
+    const QString path = RegularFile::replacedPath(givenPath);
     const QFileInfo existing(path);
     // The owner's write bit, not access(): the superuser may write anything, but a file marked
     // read-only still stays as it is.

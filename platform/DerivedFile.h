@@ -14,7 +14,9 @@ public:
         Unchanged, // the file already held the bytes; it was not touched
         Replaced,
         ReadOnly, // the file exists and its owner may not write it; it was not touched
-        OpenFailed, // no temporary file could be made beside it
+        // No temporary file could be made beside it, or a link there names what is no regular
+        // file (a FIFO, a device, a folder); nothing was touched.
+        OpenFailed,
         WriteFailed, // the bytes could not all be written or the rename failed
     };
 

@@ -1,5 +1,6 @@
 #include "ProcessStarter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,11 +12,12 @@ ProcessStarter::ProcessStarter(const QString& filePath)
 
 bool ProcessStarter::start(bool waitForExit)
 {
-    const QFileInfo info(filePath);
+    // An absolute program path, so that a bare name is never looked up in PATH. It is not
+    // cleaned: after a link, ".." leads where the system takes it, to the file that was checked.
+    const QString program = QDir::current().absoluteFilePath(filePath);
     QProcess process;
-    // An absolute program path, so that a bare name is never looked up in PATH.
-    process.setProgram(info.absoluteFilePath());
-    process.setWorkingDirectory(info.absolutePath());
+    process.setProgram(program);
+    process.setWorkingDirectory(QFileInfo(program).path());
     // A program that reads its input must not hang the wait, nor take our terminal.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedChannels);

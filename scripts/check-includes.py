@@ -1,61 +1,66 @@
 #!/usr/bin/env python3
-"""Fails when the product folders include each other in a circle.
+"""Fails when a product folder includes against the one-way order of the folders.
 
-A folder depends on another when one of its sources has an `#include "other/..."` line. The
-folders must depend one way (platform -> core -> net -> launcher -> ui -> app), so any folder that
-reaches itself through these dependencies is reported with the circle and the lines that make it.
+The order is that of folderorder.py. Every include form counts: <dir/X.h>, "dir/X.h",
+"../dir/X.h", "X.h" beside the including file, and the headers that a form (.ui) names for its
+custom widgets and its own includes, which the form's generated header includes. An include is
+resolved as the compiler resolves it: a quoted one first beside the including file, then from
+the root of the tree, which is the project's include folder. One that names no file of the tree
+(Qt, the system, a generated header) is not the project's. Each offending line is printed with
+the rule that it breaks.
 """
-import pathlib
 import re
 import sys
 
-FOLDERS = ("platform", "core", "net", "launcher", "resources", "ui", "app")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"')
+from folderorder import FOLDERS, ROOT, folder_of, refusal, report
+
+SOURCES = (".h", ".hpp", ".cpp", ".cc", ".cxx", ".c", ".ui")
+DIRECTIVE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# A custom widget's <header> or a form's <include>; location="global" asks for the <...> form.
+FORM_INCLUDE = re.compile(r"<(header|include)\b([^>]*)>([^<]+)</\1>")
 
 
-def dependencies(root):
-    """Maps each folder to the folders it includes from, each with the first line that does."""
-    edges = {folder: {} for folder in FOLDERS}
-    for folder in FOLDERS:
-        for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in (".h", ".cpp"):
-                continue
-            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-                match = INCLUDE.match(line)
-                if match and match.group(1) in FOLDERS and match.group(1) != folder:
-                    where = f"{path.relative_to(root)}:{number}: {line.strip()}"
-                    edges[folder].setdefault(match.group(1), where)
-    return edges
+def includes(path):
+    """(line number, line, whether quoted, included path) for each include of a source or form."""
+    form = path.suffix == ".ui"
+    for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+        if form:
+            for match in FORM_INCLUDE.finditer(line):
+                quoted = 'location="global"' not in match.group(2)
+                yield number, line, quoted, match.group(3).strip()
+            continue
+        match = DIRECTIVE.match(line)
+        if match:
+            yield number, line, match.group(1) == '"', match.group(2)
 
 
-def circle_from(start, edges):
-    """The shortest circle of folders from start back to itself, or None."""
-    paths = [[start]]
-    seen = set()
-    while paths:
-        path = paths.pop(0)
-        for successor in edges[path[-1]]:
-            if successor == start:
-                return path + [start]
-            if successor not in seen:
-                seen.add(successor)
-                paths.append(path + [successor])
+def resolve(root, including, included, quoted):
+    """The file of the tree that an include names, relative to root, or None."""
+    for base in ([including.parent] if quoted else []) + [root]:
+        candidate = base / included
+        if candidate.is_file():
+            try:
+                return candidate.resolve().relative_to(root)
+            except ValueError:
+                return None
     return None
 
 
-def main():
-    root = pathlib.Path(__file__).resolve().parent.parent
-    edges = dependencies(root)
-    circles = {}
+def offences(root):
+    """Each include of a product folder against the order, as its line with the rule it breaks."""
     for folder in FOLDERS:
-        circle = circle_from(folder, edges)
-        if circle:
-            circles.setdefault(frozenset(circle), circle)
-    for circle in circles.values():
-        print("Folders include each other in a circle: " + " -> ".join(circle))
-        for source, target in zip(circle, circle[1:]):
-            print("  " + edges[source][target])
-    return 1 if circles else 0
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in SOURCES or not path.is_file():
+                continue
+            for number, line, quoted, included in includes(path):
+                target = resolve(root, path, included, quoted)
+                why = refusal(folder, folder_of(target)) if target else None
+                if why:
+                    yield f"{path.relative_to(root)}:{number}: {line.strip()} ({why})"
+
+
+def main():
+    return report("Includes", list(offences(ROOT)))
 
 
 if __name__ == "__main__":

@@ -35,8 +35,6 @@ export XDG_CACHE_HOME=$demo_home/.cache
 export ZARMOT_REGISTRY_DIR=$XDG_DATA_HOME/Pelmar/Registry
 export ZARMOT_TRUSTED_KEYS=$demo/keys/demo-trusted-keys.pem
 export ZARMOT_SITE_HOST=localhost
-# The launcher would send its requests for 127.0.0.1 through a proxy named here.
-unset HTTP_PROXY HTTP_PROXY_CREDENTIALS
 
 if $reset || [[ ! -e $ready_mark ]]; then
     rm -rf "$demo_home"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the demo need (only when one is
-# missing), then configures and builds into build/ (or the folder given as $ZARMOT_BUILD_DIR,
-# with extra CMake options in $ZARMOT_CMAKE_OPTIONS). Quiet when there is nothing to do.
+# Installs the Debian packages that the build, the tests and the demo need and generates the
+# locale that the tests need (only when one is missing), then configures and builds into build/
+# (or the folder given as $ZARMOT_BUILD_DIR, with extra CMake options in $ZARMOT_CMAKE_OPTIONS).
+# Quiet when there is nothing to do.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,7 +15,10 @@ packages=(
     xvfb xauth xdotool x11-utils libxcb1-dev imagemagick librsvg2-bin
     fonts-ipafont-gothic fonts-dejavu-core
     python3 curl zip unzip procps
+    locales libc-l10n
 )
+# A locale in another language, in which the C library gives its messages in that language.
+test_locale=ja_JP.UTF-8
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,15 +27,19 @@ for package in "${packages[@]}"; do
     fi
 done
 
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
 if ((${#missing[@]})); then
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
+fi
+if ! grep -qix "${test_locale/UTF-8/utf8}" <<<"$(locale -a)"; then
+    echo "Generating the locale $test_locale"
+    "${sudo[@]}" localedef -i "${test_locale%%.*}" -f UTF-8 "$test_locale"
 fi
 
 if [ ! -f "$build_dir/build.ninja" ]; then

@@ -35,11 +35,39 @@ check_suppressions() {
     return $status
 }
 
+# Prints the processes that carry this run's mark, as every process that a test starts does:
+# once the suite has ended, none should be left.
+test_processes_left() {
+    local environ pid
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "ZARMOT_TEST_SUITE=$suite"; then
+            printf '%s %s\n' "$pid" "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
+        fi
+    done
+}
+
+# Fails when a process of a test outlives the suite; one that is ending is given a moment.
+check_no_test_process_left() {
+    local left attempt
+    for attempt in $(seq 20); do
+        left=$(test_processes_left)
+        [ -z "$left" ] && return 0
+        sleep 0.5
+    done
+    echo "Processes of the tests still running after the suite:"
+    printf '%s\n' "$left"
+    return 1
+}
+
 check_suppressions || exit 1
 # The product folders must depend one way.
 python3 "$root/scripts/check-includes.py" || exit 1
 
 bash "$root/scripts/setup.sh" || exit 1
+# The product folders' libraries must link one way too.
+python3 "$root/scripts/check-links.py" "$root/build" || exit 1
 ZARMOT_BUILD_DIR="$root/build-asan" \
 ZARMOT_CMAKE_OPTIONS="-DZARMOT_SANITIZE=ON -DZARMOT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" \
     bash "$root/scripts/setup.sh" || exit 1
@@ -53,9 +81,11 @@ export QT_FONT_DPI=96
 
 jobs=$(nproc)
 status=0
+# Inherited by every process that the tests start, and by nothing else.
+suite=$$-$(date +%s%N)
 
 echo "== Test suite (build/)"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs" || status=1
+ZARMOT_TEST_SUITE=$suite ctest --test-dir "$root/build" --output-on-failure -j "$jobs" || status=1
 
 echo "== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 # Leaks inside the toolkit's own libraries are not ours to mend; every other report fails the run.
@@ -63,6 +93,8 @@ echo "== Test suite with AddressSanitizer and UndefinedBehaviorSanitizer (build-
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" || status=1
+ZARMOT_TEST_SUITE=$suite ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" ||
+    status=1
 
+check_no_test_process_left || status=1
 exit $status

@@ -5,12 +5,11 @@
 #include "launcher/ProcessLauncher.h"
 #include "ui/StyleSheet.h"
 #include "core/TimerStopper.h"
+#include "core/WebUpdateInfo.h"
 #include "ui/PreferenceDialog.h"
 
 namespace {
 const int TimerInterval = 5 * 60 * 1000;
-const QString NewsWeb = QStringLiteral("newsweb");
-const QString HowtoWeb = QStringLiteral("howtoweb");
 } // namespace
 
 HomeForm::HomeForm(QWidget* parent)
@@ -39,9 +38,9 @@ void HomeForm::setLauncher(ProcessLauncher* launcher)
     ui->widgetInstalledEditor->setLauncher(launcher);
     ui->widgetInstalledEditor->refresh();
     ui->widgetInfo->setLauncher(launcher);
-    ui->widgetInfo->load(launcher->getWebUrl(NewsWeb));
+    ui->widgetInfo->load(launcher->getWebUrl(WebUpdateInfo::NewsWeb));
     ui->widgetHelp->setLauncher(launcher);
-    ui->widgetHelp->load(launcher->getWebUrl(HowtoWeb));
+    ui->widgetHelp->load(launcher->getWebUrl(WebUpdateInfo::HowtoWeb));
     ui->widgetHome->show();
     launcher->refreshUpdateInfo();
     connectSignals();
@@ -96,10 +95,10 @@ void HomeForm::showPage(const QString& message)
     if (message == QLatin1String("Home")) {
         ui->widgetHome->show();
     } else if (message == QLatin1String("Info")) {
-        launcher->updateWebVersion(NewsWeb);
+        launcher->updateWebVersion(WebUpdateInfo::NewsWeb);
         ui->scrollAreaInfo->show();
     } else if (message == QLatin1String("Help")) {
-        launcher->updateWebVersion(HowtoWeb);
+        launcher->updateWebVersion(WebUpdateInfo::HowtoWeb);
         ui->scrollAreaHelp->show();
     } else if (message == QLatin1String("Appl")) {
         ui->widgetInstalledEditor->show();

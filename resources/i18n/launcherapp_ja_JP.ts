@@ -430,6 +430,64 @@ Please launch Zarmot Launcher, and confirm the installation by &apos;Manage Zarm
         <translation>エディターを起動できませんでした。
 Zarmot Launcher を起動して、[Zarmot Editor の管理] でインストール状況を確認してください。</translation>
     </message>
+    <message>
+        <source>Apply the preferences</source>
+        <translation>設定の適用</translation>
+    </message>
+    <message>
+        <source>Clear the default editor</source>
+        <translation>既定のエディターの解除</translation>
+    </message>
+    <message>
+        <source>Make %1 ver %2 the default editor</source>
+        <translation>%1 ver %2 を既定のエディターに設定</translation>
+    </message>
+    <message>
+        <source>Add %1 to the recent projects</source>
+        <translation>%1 を最近使用したプロジェクトに追加</translation>
+    </message>
+    <message>
+        <source>Pin %1 ver %2</source>
+        <translation>%1 ver %2 をよく使う項目に追加</translation>
+    </message>
+    <message>
+        <source>Unpin %1 ver %2</source>
+        <translation>%1 ver %2 をよく使う項目から削除</translation>
+    </message>
+    <message>
+        <source>Remove %1 from the recent projects</source>
+        <translation>%1 を最近使用したプロジェクトから削除</translation>
+    </message>
+    <message>
+        <source>Another run of Zarmot Launcher held the lock file for two minutes:
+%1</source>
+        <translation>別の Zarmot Launcher がロックファイルを 2 分間使用していました：
+%1</translation>
+    </message>
+    <message>
+        <source>The state file could not be written:
+%1</source>
+        <translation>状態ファイルに書き込めませんでした：
+%1</translation>
+    </message>
+    <message>
+        <source>These changes were not saved:
+%1
+
+%2</source>
+        <translation>次の変更は保存されませんでした：
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>Mark the news page as read</source>
+        <translation>お知らせを既読にする</translation>
+    </message>
+    <message>
+        <source>Mark the how-to page as read</source>
+        <translation>使い方を既読にする</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

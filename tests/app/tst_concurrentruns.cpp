@@ -1,8 +1,26 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
 #include "core/ApplInfo.h"
 #include "launcher/EditorLaunch.h"
+#include "tests/support/ChildPrograms.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
-#include "tests/support/ChildPrograms.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
@@ -11,22 +29,6 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
 #include "ui/HomeForm.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QListView>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <memory>
-#include <vector>
 
 // The built program run several times at once in one home, as a file manager does when the
 // user opens several projects together, while this test's own application object may show the
@@ -42,6 +44,8 @@ private slots:
 
     void keepsEveryProjectOpenedAtOnce_data();
     void keepsEveryProjectOpenedAtOnce();
+    void keepsTwentyProjectsOpenedAtOnce_data();
+    void keepsTwentyProjectsOpenedAtOnce();
     void mainWindowKeepsItsEditsAndTheOpenedProjects();
     void keepsOfflineCopiesOfEveryRun();
     void opensProjectBesideStuckLock_data();
@@ -57,6 +61,9 @@ private:
     QStringList openTogether(const QStringList& projects,
         const std::vector<LocalHttpServer*>& servers, const QString& locale = DefaultLocale);
     QStringList writeProjects(int first, int count) const;
+    // Empty when the state file holds one entry for each of the projects, and no other, each
+    // under a serial number of its own; else what is wrong.
+    QString entriesMismatch(const QStringList& projects) const;
     QJsonArray histories() const;
     QString logText() const;
 
@@ -66,6 +73,8 @@ private:
     QTemporaryDir files;
     QString editorScript;
     std::vector<std::unique_ptr<QProcess>> children;
+    // Above 0, the runs see a disk whose syncs take that long.
+    int syncDelayMs = 0;
 };
 
 namespace {
@@ -116,6 +125,7 @@ void TestConcurrentRuns::initTestCase()
 
 void TestConcurrentRuns::init()
 {
+    syncDelayMs = 0;
     // Every case starts from a home without recent projects, as the runs would meet it.
     QVERIFY(testLauncher()->getApplInfo()->loadFile());
     for (const HistoryInfo& entry : testLauncher()->getApplInfo()->getHistoryInfoList())
@@ -157,14 +167,11 @@ void TestConcurrentRuns::keepsEveryProjectOpenedAtOnce()
         opened += projects;
     }
 
+    const QString mismatch = entriesMismatch(opened);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QHash<QString, int> byPath;
     const QList<int> serialNos = serialNosByPath(histories(), &byPath);
-    QCOMPARE(serialNos.size(), opened.size());
-    QCOMPARE(QSet<QString>(opened.cbegin(), opened.cend()),
-        QSet<QString>(byPath.keyBegin(), byPath.keyEnd()));
     const QSet<int> unique(serialNos.cbegin(), serialNos.cend());
-    QCOMPARE(unique.size(), serialNos.size());
-    QVERIFY(!unique.contains(0));
     for (const QJsonValue& entry : histories()) {
         const QString stamp = entry.toObject().value(QStringLiteral("timestamp")).toString();
         QVERIFY2(AsciiStamp.match(stamp).hasMatch(), qPrintable(stamp));
@@ -183,6 +190,36 @@ void TestConcurrentRuns::keepsEveryProjectOpenedAtOnce()
         logged.insert(match.captured(2).toInt());
     }
     QCOMPARE(logged, unique);
+}
+
+void TestConcurrentRuns::keepsTwentyProjectsOpenedAtOnce_data()
+{
+    QTest::addColumn<int>("syncDelayMs");
+    QTest::addColumn<int>("heldMs");
+
+    // Each save syncs the lock file and the state file: twenty saves in turn take 24 s.
+    QTest::newRow("slow disk") << 600 << 0;
+    QTest::newRow("beside a run that keeps the lock for 25 s") << 0 << 25000;
+}
+
+void TestConcurrentRuns::keepsTwentyProjectsOpenedAtOnce()
+{
+    QFETCH(int, syncDelayMs);
+    QFETCH(int, heldMs);
+    this->syncDelayMs = syncDelayMs;
+    QLockFile holder(testHome().stateFile() + QStringLiteral(".lock"));
+    QTimer release;
+    release.setSingleShot(true);
+    connect(&release, &QTimer::timeout, this, [&holder] { holder.unlock(); });
+    if (heldMs > 0) {
+        QVERIFY(holder.tryLock(0));
+        release.start(heldMs);
+    }
+
+    const QStringList projects = writeProjects(500, 20);
+    QCOMPARE(openTogether(projects, { &server }), QStringList());
+    const QString mismatch = entriesMismatch(projects);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestConcurrentRuns::mainWindowKeepsItsEditsAndTheOpenedProjects()
@@ -270,8 +307,8 @@ void TestConcurrentRuns::opensProjectBesideStuckLock_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("held by flock")
-        << int(StuckLockHolder::HeldByFlock) << QStringLiteral("Failed to lock file: %1");
+    // A run that holds the lock ends some time; the entry waits for it.
+    QTest::newRow("held by flock") << int(StuckLockHolder::HeldByFlock) << QString();
     QTest::newRow("directory at the lock's path")
         << int(StuckLockHolder::Directory) << QStringLiteral("Lock file is not a regular file: %1");
 }
@@ -294,11 +331,19 @@ void TestConcurrentRuns::opensProjectBesideStuckLock()
     clock.start();
     const std::vector<QProcess*> runs = startTogether(projects, { &server });
     QVERIFY(editor.waitForRun());
-    // A guard, not a speed limit: a run that waited for the lock would take 20 s more.
+    // A guard, not a speed limit: a run that waited for the lock before it started the editor
+    // would take 20 s more.
     QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(editor.runs(), QList<QStringList> { projects });
+    if (refusal.isEmpty())
+        holder.release();
     QCOMPARE(waitForAll(runs), QStringList());
 
+    if (refusal.isEmpty()) {
+        const QString mismatch = entriesMismatch(projects);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        return;
+    }
     // The entry could not be saved, and the log says why.
     QVERIFY(histories().isEmpty());
     const QString failure
@@ -323,6 +368,17 @@ std::vector<QProcess*> TestConcurrentRuns::startTogether(const QStringList& proj
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(
         QStringLiteral("XDG_RUNTIME_DIR"), files.filePath(QStringLiteral("runtime")));
+    if (syncDelayMs > 0) {
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZARMOT_SLOW_SYNC_LIBRARY));
+        environment.insert(
+            QStringLiteral("ZARMOT_TEST_SYNC_DELAY_MS"), QString::number(syncDelayMs));
+        // The sanitizer's runtime, which the program of the sanitizer build loads, then no
+        // longer comes first.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!sanitizer.isEmpty())
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                sanitizer + QStringLiteral(":verify_asan_link_order=0"));
+    }
     std::vector<QProcess*> started;
     for (int i = 0; i < projects.size(); ++i) {
         environment.insert(QStringLiteral("ZARMOT_UPDATE_HOST"),
@@ -363,6 +419,27 @@ QStringList TestConcurrentRuns::writeProjects(int first, int count) const
             paths.append(path);
     }
     return paths;
+}
+
+QString TestConcurrentRuns::entriesMismatch(const QStringList& projects) const
+{
+    QHash<QString, int> byPath;
+    const QList<int> serialNos = serialNosByPath(histories(), &byPath);
+    const QSet<QString> opened(projects.cbegin(), projects.cend());
+    const QSet<QString> kept(byPath.keyBegin(), byPath.keyEnd());
+    if (serialNos.size() != projects.size() || kept != opened)
+        return QStringLiteral("%1 entries for %2 projects, %3 of them kept")
+            .arg(serialNos.size())
+            .arg(projects.size())
+            .arg(QSet<QString>(opened).intersect(kept).size());
+    const QSet<int> unique(serialNos.cbegin(), serialNos.cend());
+    if (unique.size() != serialNos.size() || unique.contains(0)) {
+        QStringList numbers;
+        for (int serialNo : serialNos)
+            numbers.append(QString::number(serialNo));
+        return QStringLiteral("serial numbers repeated or 0: ") + numbers.join(QLatin1Char(' '));
+    }
+    return QString();
 }
 
 QJsonArray TestConcurrentRuns::histories() const

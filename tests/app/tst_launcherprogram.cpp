@@ -1,8 +1,10 @@
 #include <QColor>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <locale.h>
 #include <memory>
+#include <string.h>
 #include <vector>
 
 #include "core/ApplInfo.h"
@@ -25,6 +30,7 @@
 #include "tests/support/CompressedBody.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ProcessMemory.h"
+#include "tests/support/ProgramRecords.h"
 #include "tests/support/ProjectFileMaker.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/StandInProgram.h"
@@ -68,6 +74,7 @@ private slots:
 
     void opensProjectWithEditor_data();
     void opensProjectWithEditor();
+    void opensProjectWithoutItsLog();
     void refusesToOpenProject_data();
     void refusesToOpenProject();
     void failsWhenEditorExecutableIsMissing();
@@ -83,6 +90,7 @@ private slots:
     void givesUpOnEndlessNewsPage();
     void containsHostileNewsPage();
     void opensBrowserOnlyAfterUserPress();
+    void installsWhereOnlyTheProxyResolvesNames();
     void loadsWebKitOnlyWithWindows();
     void failsToShowWindowsWithoutTheirLibrary_data();
     void failsToShowWindowsWithoutTheirLibrary();
@@ -141,6 +149,10 @@ private:
     QString program;
     // Folders searched before the system's PATH by the program, for stand-ins of its tools.
     QString pathPrefix;
+    // The program's LC_ALL.
+    QString locale;
+    // Settings of the program that a test gives, over those of childEnvironment.
+    QHash<QString, QString> settings;
 };
 
 namespace {
@@ -151,8 +163,11 @@ const QString UpdatePath = UpdateDocumentMaker::path();
 const QString NewsPath = QStringLiteral("/Zarmot/Launcher/en_US/NewsWeb/news.htm");
 const QString HowtoPath = QStringLiteral("/Zarmot/Launcher/en_US/HowtoWeb/support.htm");
 const QString LauncherHistoryPath = QStringLiteral("/Zarmot/Launcher/en_US/History/Launcher.htm");
+const QString EditorHistoryPath = QStringLiteral("/Zarmot/Launcher/en_US/History/Editor.htm");
 const QString TestUpdatePath = QStringLiteral("/Test") + UpdatePath;
 const QString InstalledLauncher = QStringLiteral("0.3.7");
+const QString EnglishLocale = QStringLiteral("C.UTF-8");
+const QString JapaneseLocale = QStringLiteral("ja_JP.UTF-8");
 const QByteArray JsonType = "application/json";
 
 QString exited(int code)
@@ -207,6 +222,23 @@ QByteArray editorOnlyDocument()
     return updateDocument({ editorUpdate(QStringLiteral("1.3.01")) });
 }
 
+// Places in the main window's 96-DPI layout, and in the install list's popup: the menu row's
+// ManageAppl button, the application page's Install Editor button and the list's first entry.
+const QPoint ManageApplButton(447, 44);
+const QPoint InstallEditorButton(772, 105);
+const QPoint FirstInstallListEntry(50, 12);
+// What the toolkit names a window without a title, such as a popup: the application's name.
+const QString UntitledWindowTitle = QStringLiteral("ZarmotLauncher");
+
+// The title and text of each box, for a failure's message.
+QString describe(const QList<QStringList>& boxes)
+{
+    QStringList described;
+    for (const QStringList& box : boxes)
+        described.append(box.join(QStringLiteral(": ")));
+    return described.join(QStringLiteral(" | "));
+}
+
 // The colour of a page's background, to find the page on the screen.
 const QColor PageColour(255, 0, 255);
 
@@ -226,6 +258,19 @@ QPoint centreOfColour(const QImage& picture, const QColor& colour)
 // What makes the program show a box before any window of its own.
 enum StartUpBoxCause { NoLauncherEntry, LockTaken, ProxyByHostName };
 
+// Whether the C library gives its messages in Japanese here: the locale is generated and the
+// library's translations are installed.
+bool speaksJapanese()
+{
+    const locale_t japanese = newlocale(LC_ALL_MASK, qPrintable(JapaneseLocale), locale_t(0));
+    if (!japanese)
+        return false;
+    const bool translated
+        = QByteArray(strerror_l(ENOENT, japanese)) != QByteArray("No such file or directory");
+    freelocale(japanese);
+    return translated;
+}
+
 bool setModificationTime(const QString& path, const QDateTime& time)
 {
     QFile file(path);
@@ -243,6 +288,8 @@ void TestLauncherProgram::initTestCase()
 void TestLauncherProgram::init()
 {
     pathPrefix.clear();
+    locale = EnglishLocale;
+    settings.clear();
     home = std::make_unique<TestHome>();
     QVERIFY(home->isValid());
     registry = std::make_unique<RegistryFixture>(*home);
@@ -574,6 +621,24 @@ void TestLauncherProgram::opensProjectWithEditor()
     QCOMPARE(entry.value(QStringLiteral("version")).toString(), expected);
 }
 
+// A FIFO at the log's path would take every line of the log until a reader came: the program
+// runs on without its log, as it does when the log cannot be written.
+void TestLauncherProgram::opensProjectWithoutItsLog()
+{
+    QVERIFY(installEditor(QStringLiteral("1.2.03")));
+    const QString path = projectPath(QStringLiteral("scene one.zrm"));
+    QVERIFY(writeProject(path, ProjectKind::Zip, QStringLiteral("1.2.03")));
+    const QString log = home->launcherFolder() + QStringLiteral("/ZarmotLauncher.log");
+    QVERIFY(TestFiles::makeFifo(log));
+    const auto lock = takeLock();
+    QVERIFY(lock);
+
+    QCOMPARE(run({ path }), exited(0));
+    QCOMPARE(waitForEditorArguments(QStringLiteral("1.2.03")), asArgumentLines(path));
+    QCOMPARE(histories().size(), 1);
+    QVERIFY(QFileInfo::exists(log) && !QFileInfo(log).isFile());
+}
+
 void TestLauncherProgram::refusesToOpenProject_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -870,6 +935,53 @@ void TestLauncherProgram::opensBrowserOnlyAfterUserPress()
     QCOMPARE(server->requestCount(QStringLiteral("/elsewhere.htm")), 0);
 }
 
+// On a network where only the proxy resolves outside names (the update server's and the maker's
+// names resolve nowhere, and the proxy is the test's own server), an install that the user starts
+// from the application page goes on to the version's history, which the proxy carries.
+void TestLauncherProgram::installsWhereOnlyTheProxyResolvesNames()
+{
+    settings.insert(QStringLiteral("HTTP_PROXY"), server->hostAndPort());
+    // Not loopback names: Qt sends no request for those through a proxy.
+    settings.insert(QStringLiteral("ZARMOT_UPDATE_HOST"), QStringLiteral("update.zarmot.invalid"));
+    settings.insert(QStringLiteral("ZARMOT_SITE_HOST"), QStringLiteral("www.zarmot.invalid"));
+    // The layout whose places are clicked, whatever density the screen gives.
+    settings.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("96"));
+    server->serve(EditorHistoryPath, 200, "<html><body>1.3.01</body></html>", "text/html");
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 window = xvfb.waitForWindow(MainTitle, child);
+    QVERIFY(window);
+    // The install list is filled before the window is shown, and the page changes within the
+    // handling of the first click, before the second one is read.
+    QVERIFY(xvfb.click(window, ManageApplButton));
+    QVERIFY(xvfb.click(window, InstallEditorButton));
+    const quint32 list = xvfb.waitForWindow(UntitledWindowTitle, child);
+    QVERIFY(list);
+    QVERIFY(xvfb.click(list, FirstInstallListEntry));
+
+    const QString history = QStringLiteral("Install editor (1.3.01)");
+    QStringList titles;
+    // Ends on the dialog, on a box instead or on the program's end; the check below tells which.
+    (void)QTest::qWaitFor(
+        [&] {
+            titles = xvfb.visibleWindowTitles();
+            return titles.contains(history) || titles.contains(QStringLiteral("error"))
+                || child->state() == QProcess::NotRunning;
+        },
+        XvfbSession::TimeoutMs);
+    QVERIFY2(titles.contains(history),
+        qPrintable(QStringLiteral("showing: %1; boxes: %2")
+                       .arg(titles.join(QStringLiteral(", ")), describe(shownBoxes()))));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return server->requestCount(EditorHistoryPath) > 0; }, XvfbSession::TimeoutMs));
+    QVERIFY(xvfb.closeWindow(xvfb.findWindow(history)));
+    QVERIFY(QTest::qWaitFor([&] { return !xvfb.findWindow(history); }, XvfbSession::TimeoutMs));
+    QVERIFY(xvfb.closeWindow(window));
+    QCOMPARE(outcome(child), exited(0));
+    QCOMPARE(shownBoxes(), QList<QStringList>());
+    // Nothing but the proxy knows the server's name: it carried both fetches of the document.
+    QCOMPARE(server->requestCount(UpdatePath), 2);
+}
+
 // The program itself names the libraries that every run loads; the windows' library, with
 // QtWebKit, is loaded only to show one.
 void TestLauncherProgram::loadsWebKitOnlyWithWindows()
@@ -891,13 +1003,19 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary_data()
     QTest::addColumn<bool>("namedFile");
     QTest::addColumn<bool>("foreignLibrary");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("locale");
 
-    QTest::newRow("main window") << false << false << false << 1;
-    QTest::newRow("launcher-update window") << true << false << false << 1;
-    QTest::newRow("project opened from the command line") << false << true << false << 0;
+    QTest::newRow("main window") << false << false << false << 1 << EnglishLocale;
+    QTest::newRow("launcher-update window") << true << false << false << 1 << EnglishLocale;
+    QTest::newRow("project opened from the command line")
+        << false << true << false << 0 << EnglishLocale;
     // A library of another build that needs what this program lacks.
-    QTest::newRow("main window, library of another build") << false << false << true << 1;
-    QTest::newRow("launcher-update window, library of another build") << true << false << true << 1;
+    QTest::newRow("main window, library of another build")
+        << false << false << true << 1 << EnglishLocale;
+    QTest::newRow("launcher-update window, library of another build")
+        << true << false << true << 1 << EnglishLocale;
+    // The log stays in English, the loader's reason too.
+    QTest::newRow("main window, Japanese locale") << false << false << false << 1 << JapaneseLocale;
 }
 
 void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
@@ -906,6 +1024,11 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
     QFETCH(bool, namedFile);
     QFETCH(bool, foreignLibrary);
     QFETCH(int, exitCode);
+    QFETCH(QString, locale);
+    if (locale == JapaneseLocale && !speaksJapanese())
+        QSKIP("No Japanese locale with the C library's Japanese messages here (scripts/setup.sh "
+              "generates it)");
+    this->locale = locale;
 
     program = files->filePath(QStringLiteral("alone/ZarmotLauncher"));
     QVERIFY(QDir().mkpath(QFileInfo(program).path()));
@@ -929,13 +1052,13 @@ void TestLauncherProgram::failsToShowWindowsWithoutTheirLibrary()
     }
     QCOMPARE(runAnsweringBox({}, ErrorTitle), exited(exitCode));
     QCOMPARE(shownBoxes(), FailureBox);
-    QVERIFY2(logText().contains(QStringLiteral("main: Failed to load the windows: ")),
+    const QString reason = foreignLibrary
+        ? QStringLiteral("undefined symbol: zarmotWindowsOfAnotherBuild")
+        : QStringLiteral("cannot open shared object file: No such file or directory");
+    QVERIFY2(logText().contains(
+                 QRegularExpression(QStringLiteral("main: Failed to load the windows: [^\n]*")
+                     + QRegularExpression::escape(reason))),
         qPrintable(logText()));
-    if (foreignLibrary) {
-        QVERIFY2(
-            logText().contains(QStringLiteral("undefined symbol: zarmotWindowsOfAnotherBuild")),
-            qPrintable(logText()));
-    }
 }
 
 QProcessEnvironment TestLauncherProgram::childEnvironment() const
@@ -946,9 +1069,10 @@ QProcessEnvironment TestLauncherProgram::childEnvironment() const
         "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy", "NO_PROXY", "no_proxy" };
     for (const char* name : proxyVariables)
         environment.remove(QString::fromLatin1(name));
-    // English texts whatever the machine's language, so that box titles are known.
+    // English texts whatever the machine's language, so that box titles are known, unless a test
+    // asks for another language.
     environment.remove(QStringLiteral("LANGUAGE"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(
         QStringLiteral("XDG_RUNTIME_DIR"), files->filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("ZARMOT_UPDATE_HOST"), server->hostAndPort());
@@ -960,6 +1084,8 @@ QProcessEnvironment TestLauncherProgram::childEnvironment() const
     if (!pathPrefix.isEmpty())
         environment.insert(QStringLiteral("PATH"),
             pathPrefix + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    for (auto setting = settings.cbegin(); setting != settings.cend(); ++setting)
+        environment.insert(setting.key(), setting.value());
     return environment;
 }
 
@@ -1122,14 +1248,7 @@ QString TestLauncherProgram::lockPath() const
 
 QList<QStringList> TestLauncherProgram::shownBoxes() const
 {
-    QList<QStringList> boxes;
-    for (const QByteArray& line : TestFiles::read(boxRecordPath()).split('\n')) {
-        const QJsonObject box = QJsonDocument::fromJson(line).object();
-        if (!box.isEmpty())
-            boxes.append({ box.value(QStringLiteral("title")).toString(),
-                box.value(QStringLiteral("text")).toString() });
-    }
-    return boxes;
+    return ProgramRecords::shownBoxes(boxRecordPath());
 }
 
 QString TestLauncherProgram::logText() const

@@ -22,8 +22,10 @@
 #include "core/JsonText.h"
 #include "core/LauncherInfo.h"
 #include "core/ProxyServerInfo.h"
+#include "core/TextFileReader.h"
 #include "core/Utility.h"
 #include "platform/PlatformSettings.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/SavedEnvironment.h"
 #include "tests/support/StuckLockHolder.h"
 #include "tests/support/TestFiles.h"
@@ -241,6 +243,12 @@ QByteArray documentBytes(const QJsonObject& sections, const QJsonObject& otherKe
     QJsonObject top = otherKeys;
     top.insert(QStringLiteral("1.0.0"), sections);
     return QJsonDocument(top).toJson();
+}
+
+// The document followed by blanks, one byte more than the reader takes.
+QByteArray largerThanReadable(const QByteArray& document)
+{
+    return document + QByteArray(int(TextFileReader::MaxSize) + 1 - document.size(), ' ');
 }
 
 WebUpdateInfo webEntry(const QString& type, const QString& version, const QString& url = QString())
@@ -657,7 +665,10 @@ void TestApplInfo::failedLoadKeepsState_data()
                                << "^Failed to load ApplInfo file: Failed to parse JSON document: ";
     QTest::newRow("FIFO")
         << QByteArray() << true
-        << "^Failed to load ApplInfo file: Not a regular file: .+/ZarmotManager.json$";
+        << "^Failed to load ApplInfo file: Failed to read from file: .+/ZarmotManager.json$";
+    QTest::newRow("larger than 64 MiB")
+        << largerThanReadable(documentBytes(completeSections())) << false
+        << "^Failed to load ApplInfo file: Failed to read from file: .+/ZarmotManager.json$";
 }
 
 void TestApplInfo::failedLoadKeepsState()
@@ -694,6 +705,8 @@ void TestApplInfo::keepsCopyOfReplacedFile_data()
     QJsonObject sections = completeSections();
     sections.remove(QStringLiteral("locale"));
     QTest::newRow("incomplete") << documentBytes(sections);
+    // Valid, but too large to be read: its copy is never held in memory whole.
+    QTest::newRow("larger than 64 MiB") << largerThanReadable(documentBytes(completeSections()));
 }
 
 void TestApplInfo::keepsCopyOfReplacedFile()
@@ -704,32 +717,45 @@ void TestApplInfo::keepsCopyOfReplacedFile()
     QVERIFY(TestFiles::write(statePath, contents));
 
     ApplInfo info(statePath, false);
+    const qint64 before = ProcessMemory::startRise();
     QVERIFY(!info.loadFile());
     QVERIFY2(info.createFile(), qPrintable(info.errorMessage));
+    const QString excess = ProcessMemory::riseBeyond(before, 16 * 1024);
+    QVERIFY2(excess.isEmpty(), qPrintable(excess));
     QCOMPARE(TestFiles::read(backupPath), contents);
     QVERIFY(info.loadFile());
 }
 
 void TestApplInfo::refusesRepairWhenCopyFails_data()
 {
-    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("inPlace");
+    QTest::addColumn<QString>("failure");
     // A folder where the copy should go cannot be replaced by a file, not even by the superuser.
-    QTest::newRow("folder in the copy's place") << false;
+    QTest::newRow("folder in the copy's place")
+        << QStringLiteral("folder") << QStringLiteral("Failed to open new file: %1.bak");
     // Nor can a FIFO be copied, which would wait for a writer.
-    QTest::newRow("FIFO in the file's place") << true;
+    QTest::newRow("FIFO in the file's place")
+        << QStringLiteral("FIFO") << QStringLiteral("Failed to read from file: %1");
+    // What the link names lies outside the launcher's folder.
+    QTest::newRow("link to a FIFO in the copy's place")
+        << QStringLiteral("link") << QStringLiteral("Failed to open new file: %1.bak");
 }
 
 void TestApplInfo::refusesRepairWhenCopyFails()
 {
-    QFETCH(bool, fifo);
+    QFETCH(QString, inPlace);
+    QFETCH(QString, failure);
     const QByteArray contents("{\"1.0.0\": {\"histories\": [");
     const QString backupPath = statePath + QStringLiteral(".bak");
-    if (fifo) {
-        QVERIFY(TestFiles::makeFifo(statePath));
-    } else {
-        QVERIFY(TestFiles::write(statePath, contents));
+    const QString elsewhere = home->path() + QStringLiteral("/elsewhere");
+    const bool fifo = inPlace == QLatin1String("FIFO");
+    QVERIFY(fifo ? TestFiles::makeFifo(statePath) : TestFiles::write(statePath, contents));
+    if (inPlace == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(backupPath));
         QVERIFY(TestFiles::write(backupPath + QStringLiteral("/inside"), "x"));
+    } else if (inPlace == QLatin1String("link")) {
+        QVERIFY(TestFiles::makeFifo(elsewhere));
+        QVERIFY(QFile::link(elsewhere, backupPath));
     }
 
     ApplInfo info(statePath, false);
@@ -738,13 +764,14 @@ void TestApplInfo::refusesRepairWhenCopyFails()
     QVERIFY(!info.createFile());
     QCOMPARE(info.errorMessage,
         QStringLiteral("Failed to create ApplInfo file: Failed to keep a copy of the old file: %1")
-            .arg(fifo ? QStringLiteral("Not a regular file: %1").arg(statePath)
-                      : QStringLiteral("Failed to open new file: %1").arg(backupPath)));
+            .arg(failure.arg(statePath)));
     QCOMPARE(info.message, before);
     if (fifo)
         QVERIFY(!QFileInfo(statePath).isFile() && QFileInfo::exists(statePath));
     else
         QCOMPARE(TestFiles::read(statePath), contents);
+    if (inPlace == QLatin1String("link"))
+        QVERIFY(QFileInfo::exists(elsewhere) && !QFileInfo(elsewhere).isFile());
 }
 
 void TestApplInfo::reportsWriteFailures()
@@ -1411,6 +1438,8 @@ void TestApplInfo::savesBesideStuckLock_data()
         << int(StuckLockHolder::HeldByFlock) << QStringLiteral("Failed to lock file: %1");
     QTest::newRow("directory at the lock's path") << int(StuckLockHolder::Directory) << notAFile;
     QTest::newRow("FIFO at the lock's path") << int(StuckLockHolder::Fifo) << notAFile;
+    QTest::newRow("dangling link at the lock's path")
+        << int(StuckLockHolder::DanglingLink) << notAFile;
 }
 
 void TestApplInfo::savesBesideStuckLock()

@@ -103,7 +103,8 @@ private slots:
     void rewritesCatalogueOnlyWhenItChanges();
     void replacedCatalogueKeepsPermissions();
     void keepsReadOnlyCatalogue();
-    void replacesLinkedCatalogueThroughLink();
+    void writesThroughLinkOnlyToFile_data();
+    void writesThroughLinkOnlyToFile();
     void writesCatalogueFile();
     void writesCatalogueAsJsonDocumentDoes_data();
     void writesCatalogueAsJsonDocumentDoes();
@@ -396,15 +397,31 @@ void TestRegistry::replacedCatalogueKeepsPermissions()
         QStringList { QStringLiteral("ZarmotApplications.json") });
 }
 
-void TestRegistry::replacesLinkedCatalogueThroughLink()
+void TestRegistry::writesThroughLinkOnlyToFile_data()
 {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("link to a file") << false;
+    // Outside the program's folders: the FIFO is not the catalogue's to replace.
+    QTest::newRow("link to a FIFO") << true;
+}
+
+void TestRegistry::writesThroughLinkOnlyToFile()
+{
+    QFETCH(bool, fifo);
     const QString target = home->path() + QStringLiteral("/elsewhere.json");
-    QVERIFY(TestFiles::write(target, "{}"));
+    QVERIFY(fifo ? TestFiles::makeFifo(target) : TestFiles::write(target, "{}"));
     QVERIFY(QFile::link(target, cataloguePath));
     QVERIFY(fixture->add(RegistryFixture::editor(QStringLiteral("1.0.0"))));
     Registry registry(cataloguePath);
     QCOMPARE(registry.getInstalledVersionList(Editor).size(), 1);
     QVERIFY(QFileInfo(cataloguePath).isSymLink());
+    if (fifo) {
+        QCOMPARE(registry.getErrorMessage(),
+            QStringLiteral("Failed to update registry: Failed to open new file: %1")
+                .arg(cataloguePath));
+        QVERIFY(QFileInfo::exists(target) && !QFileInfo(target).isFile());
+        return;
+    }
     QCOMPARE(catalogueTypes(), QStringList { Editor });
     QCOMPARE(TestFiles::read(target), TestFiles::read(cataloguePath));
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +39,8 @@ private slots:
     void updateRefusesReadOnlyFileNamingIt();
     void failedReplaceKeepsOldFileWhole_data();
     void failedReplaceKeepsOldFileWhole();
+    void refusesToReplaceWhatLinkNames_data();
+    void refusesToReplaceWhatLinkNames();
     void writesUtf8WhateverTheLocale();
     void appendsAndCreates();
 
@@ -107,8 +110,10 @@ void TestTextFiles::readFailures_data()
     QTest::newRow("blank") << QStringLiteral("file")
                            << QStringLiteral("Blank contents in file: %1");
     // Opening a FIFO would wait for a writer, for good.
-    QTest::newRow("FIFO") << QStringLiteral("FIFO") << QStringLiteral("Not a regular file: %1");
-    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Not a regular file: %1");
+    QTest::newRow("FIFO") << QStringLiteral("FIFO")
+                          << QStringLiteral("Failed to read from file: %1");
+    QTest::newRow("folder") << QStringLiteral("folder")
+                            << QStringLiteral("Failed to read from file: %1");
 }
 
 void TestTextFiles::readFailures()
@@ -236,6 +241,37 @@ void TestTextFiles::failedReplaceKeepsOldFileWhole()
     QCOMPARE(reader.getContents(), QStringLiteral("precious"));
     QCOMPARE(
         QDir(dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("state.json") });
+}
+
+void TestTextFiles::refusesToReplaceWhatLinkNames_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::newRow("FIFO") << QStringLiteral("FIFO");
+    QTest::newRow("device") << QStringLiteral("device");
+}
+
+// A link to a regular file is written through; what else a link names lies outside the
+// program's files, and is neither replaced nor opened.
+void TestTextFiles::refusesToReplaceWhatLinkNames()
+{
+    QFETCH(QString, named);
+    const QString target = dir->filePath(QStringLiteral("elsewhere/") + named);
+    if (named == QLatin1String("device") && !TestFiles::makeDevice(target))
+        QSKIP("only the superuser can make a device");
+    if (named == QLatin1String("FIFO"))
+        QVERIFY(TestFiles::makeFifo(target));
+    const QString path = dir->filePath(QStringLiteral("state.json"));
+    QVERIFY(QFile::link(target, path));
+
+    TextFileWriter writer(path);
+    QVERIFY(!writer.createFile(QStringLiteral("created")));
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to open new file: %1").arg(path));
+    QVERIFY(!writer.updateFile(QStringLiteral("updated")));
+    QCOMPARE(writer.getErrorMessage(), QStringLiteral("Failed to open new file: %1").arg(path));
+    QVERIFY(QFileInfo(target).exists() && !QFileInfo(target).isFile());
+    QCOMPARE(QDir(QFileInfo(target).path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+        QStringList { named });
 }
 
 void TestTextFiles::writesUtf8WhateverTheLocale()

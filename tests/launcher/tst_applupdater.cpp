@@ -10,6 +10,11 @@
 #include <QScopedPointer>
 #include <QTest>
 
+// The three questions of what to offer: the newest of a newer major.minor than an installed
+// version, its newest patch, and the newest version of an application type.
+enum class Query { RecentVersion, UpdatingVersion, NewVersion };
+Q_DECLARE_METATYPE(Query)
+
 class TestApplUpdater : public QObject
 {
     Q_OBJECT
@@ -38,18 +43,17 @@ private slots:
     void givesEditorDownloadInfo();
     void offersInstallableVersions_data();
     void offersInstallableVersions();
-    void offersRecentVersion_data();
-    void offersRecentVersion();
-    void offersUpdatingVersion_data();
-    void offersUpdatingVersion();
-    void offersNewVersion_data();
-    void offersNewVersion();
+    void offersVersion_data();
+    void offersVersion();
     void refusedDocumentKeepsAnswering();
 
 private:
     // Installs versions given as "editor 0.5.12 release", in this catalogue order.
     bool install(const QStringList& versions);
     bool offer(const QStringList& updates, const QStringList& webVersions = QStringList());
+    // The answer to the query about asked: a version as install() takes it, or for the new
+    // version an application type.
+    ApplUpdateInfo answer(Query query, const QString& asked) const;
 
     QScopedPointer<TestHome> home;
     QScopedPointer<RegistryFixture> fixture;
@@ -528,135 +532,123 @@ void TestApplUpdater::offersInstallableVersions()
         describe(updater->getInstallableVersionList(versionsOf(installed), showAll)), expected);
 }
 
-void TestApplUpdater::offersRecentVersion_data()
+void TestApplUpdater::offersVersion_data()
 {
+    QTest::addColumn<Query>("query");
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QString>("expected");
-    const QStringList example { "editor 0.6.1", "editor 0.7.0", "editor 0.6.3" };
-    QTest::newRow("newest of newer major.minor")
-        << QStringList { "editor 0.5.12 release" } << "editor 0.5.12 release" << example
+    // Rows of one query, named after it.
+    const auto rowsOf = [](Query query, const char* queryName) {
+        return [query, queryName](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", queryName, name) << query;
+        };
+    };
+    const auto recent = rowsOf(Query::RecentVersion, "recent");
+    const auto updating = rowsOf(Query::UpdatingVersion, "updating");
+    const auto newer = rowsOf(Query::NewVersion, "new");
+
+    const QStringList minors { "editor 0.6.1", "editor 0.7.0", "editor 0.6.3" };
+    recent("newest of newer major.minor") << QStringList { "editor 0.5.12 release" }
+                                          << "editor 0.5.12 release" << minors << "editor 0.7.0 #1";
+    recent("only the type of the asked version counts")
+        << QStringList { "editor 0.5.12 release" } << "editor 0.1.00 inhouse" << minors
         << "editor 0.7.0 #1";
-    QTest::newRow("only the type of the asked version counts")
-        << QStringList { "editor 0.5.12 release" } << "editor 0.1.00 inhouse" << example
-        << "editor 0.7.0 #1";
-    QTest::newRow("newest installed is the reference")
+    recent("newest installed is the reference")
         << QStringList { "editor 0.5.12 release", "editor 0.6.2 release" }
         << "editor 0.5.12 release" << QStringList { "editor 0.6.3" } << "";
-    QTest::newRow("major.minor compared as text")
+    recent("major.minor compared as text")
         << QStringList { "editor 1.9.4 release" } << "editor 1.9.4 release"
         << QStringList { "editor 1.10.0" } << "";
-    QTest::newRow("same major.minor")
-        << QStringList { "editor 0.5.12 release" } << "editor 0.5.12 release"
-        << QStringList { "editor 0.5.13" } << "";
-    QTest::newRow("earliest of equals")
-        << QStringList { "editor 0.5.12 release" } << "editor 0.5.12 release"
-        << QStringList { "editor 0.6.1", "editor 0.7.0", "editor 0.7.0" } << "editor 0.7.0 #1";
-    QTest::newRow("launcher") << QStringList { "launcher 0.3.7 release" }
-                              << "launcher 0.3.7 release" << QStringList { "launcher 0.4.0" } << "";
-    QTest::newRow("only in-house installed")
-        << QStringList { "editor 0.5.12 inhouse" } << "editor 0.5.12 inhouse" << example << "";
-    QTest::newRow("nothing installed") << QStringList() << "editor 0.5.12 release" << example << "";
-    QTest::newRow("without this target")
-        << QStringList { "editor 0.5.12 release" } << "editor 0.5.12 release"
-        << QStringList { "editor 0.6.1", "editor 0.7.0 win64", "editor 0.6.3 -" }
-        << "editor 0.6.1 #0";
-}
+    recent("same major.minor") << QStringList { "editor 0.5.12 release" } << "editor 0.5.12 release"
+                               << QStringList { "editor 0.5.13" } << "";
+    recent("earliest of equals") << QStringList { "editor 0.5.12 release" }
+                                 << "editor 0.5.12 release"
+                                 << QStringList { "editor 0.6.1", "editor 0.7.0", "editor 0.7.0" }
+                                 << "editor 0.7.0 #1";
+    recent("launcher") << QStringList { "launcher 0.3.7 release" } << "launcher 0.3.7 release"
+                       << QStringList { "launcher 0.4.0" } << "";
+    recent("only in-house installed")
+        << QStringList { "editor 0.5.12 inhouse" } << "editor 0.5.12 inhouse" << minors << "";
+    recent("nothing installed") << QStringList() << "editor 0.5.12 release" << minors << "";
+    recent("without this target") << QStringList { "editor 0.5.12 release" }
+                                  << "editor 0.5.12 release"
+                                  << QStringList { "editor 0.6.1", "editor 0.7.0 win64",
+                                         "editor 0.6.3 -" }
+                                  << "editor 0.6.1 #0";
 
-void TestApplUpdater::offersRecentVersion()
-{
-    QFETCH(QStringList, installed);
-    QFETCH(QString, asked);
-    QFETCH(QStringList, offered);
-    QFETCH(QString, expected);
-    QVERIFY(install(installed));
-    QVERIFY(offer(offered));
-    QCOMPARE(describe(updater->getRecentVersionInfo(versionOf(asked))), expected);
-}
-
-void TestApplUpdater::offersUpdatingVersion_data()
-{
-    QTest::addColumn<QStringList>("installed");
-    QTest::addColumn<QString>("asked");
-    QTest::addColumn<QStringList>("offered");
-    QTest::addColumn<QString>("expected");
-    const QStringList example { "editor 0.5.11", "editor 0.5.13", "editor 0.5.12", "editor 0.6.0" };
-    QTest::newRow("newest patch") << QStringList { "editor 0.5.10 release" }
-                                  << "editor 0.5.10 release" << example << "editor 0.5.13 #1";
-    QTest::newRow("in-house") << QStringList { "editor 0.5.10 inhouse" } << "editor 0.5.10 inhouse"
-                              << example << "";
-    QTest::newRow("newer installed patch is the reference")
+    const QStringList patches { "editor 0.5.11", "editor 0.5.13", "editor 0.5.12", "editor 0.6.0" };
+    updating("newest patch") << QStringList { "editor 0.5.10 release" } << "editor 0.5.10 release"
+                             << patches << "editor 0.5.13 #1";
+    updating("in-house") << QStringList { "editor 0.5.10 inhouse" } << "editor 0.5.10 inhouse"
+                         << patches << "";
+    updating("newer installed patch is the reference")
         << QStringList { "editor 0.5.10 release", "editor 0.5.12 release" }
         << "editor 0.5.10 release" << QStringList { "editor 0.5.11" } << "";
-    QTest::newRow("beyond the newer installed patch")
+    updating("beyond the newer installed patch")
         << QStringList { "editor 0.5.10 release", "editor 0.5.12 release" }
-        << "editor 0.5.10 release" << example << "editor 0.5.13 #1";
-    QTest::newRow("earliest of equals")
+        << "editor 0.5.10 release" << patches << "editor 0.5.13 #1";
+    updating("earliest of equals")
         << QStringList { "editor 0.5.10 release" } << "editor 0.5.10 release"
         << QStringList { "editor 0.5.11", "editor 0.5.11" } << "editor 0.5.11 #0";
-    QTest::newRow("launcher") << QStringList { "launcher 0.3.7 release" }
-                              << "launcher 0.3.7 release" << QStringList { "launcher 0.3.8" } << "";
-    QTest::newRow("without this target")
+    updating("launcher") << QStringList { "launcher 0.3.7 release" } << "launcher 0.3.7 release"
+                         << QStringList { "launcher 0.3.8" } << "";
+    updating("without this target")
         << QStringList { "editor 0.5.10 release" } << "editor 0.5.10 release"
         << QStringList { "editor 0.5.11", "editor 0.5.13 win64", "editor 0.5.12 -" }
         << "editor 0.5.11 #0";
+
+    // The new version is asked of an application type.
+    const QStringList launcher { "launcher 0.3.7 release" };
+    newer("newest") << launcher << Launcher << QStringList { "launcher 0.3.8", "launcher 0.3.9" }
+                    << "launcher 0.3.9 #1";
+    newer("newest first") << launcher << Launcher
+                          << QStringList { "launcher 0.3.9", "launcher 0.3.8" }
+                          << "launcher 0.3.9 #0";
+    newer("only the installed version")
+        << launcher << Launcher << QStringList { "launcher 0.3.7" } << "";
+    newer("older only") << launcher << Launcher << QStringList { "launcher 0.3.6" } << "";
+    newer("editor entries never") << launcher << Launcher << QStringList { "editor 9.0.0" } << "";
+    newer("launcher numbers remapped")
+        << launcher << Launcher << QStringList { "launcher 0.3.7.1" } << "launcher 0.3.7.1 #0";
+    newer("earliest of equals") << launcher << Launcher
+                                << QStringList { "launcher 0.3.9", "launcher 0.3.9" }
+                                << "launcher 0.3.9 #0";
+    newer("none of the type installed")
+        << QStringList { "editor 0.6.1 release" } << Launcher
+        << QStringList { "launcher 0.3.1", "editor 0.7.0" } << "launcher 0.3.1 #0";
+    newer("newest installed release is the reference")
+        << QStringList { "editor 0.6.1 release", "editor 0.9.0 inhouse" } << Editor
+        << QStringList { "editor 0.7.0" } << "editor 0.7.0 #0";
+    newer("without this target") << launcher << Launcher
+                                 << QStringList { "launcher 0.3.9 win64", "launcher 0.3.8" }
+                                 << "launcher 0.3.8 #1";
 }
 
-void TestApplUpdater::offersUpdatingVersion()
+void TestApplUpdater::offersVersion()
 {
+    QFETCH(Query, query);
     QFETCH(QStringList, installed);
     QFETCH(QString, asked);
     QFETCH(QStringList, offered);
     QFETCH(QString, expected);
     QVERIFY(install(installed));
     QVERIFY(offer(offered));
-    QCOMPARE(describe(updater->getUpdatingVersionInfo(versionOf(asked))), expected);
+    QCOMPARE(describe(answer(query, asked)), expected);
 }
 
-void TestApplUpdater::offersNewVersion_data()
+ApplUpdateInfo TestApplUpdater::answer(Query query, const QString& asked) const
 {
-    QTest::addColumn<QStringList>("installed");
-    QTest::addColumn<QString>("applType");
-    QTest::addColumn<QStringList>("offered");
-    QTest::addColumn<QString>("expected");
-    const QStringList launcher { "launcher 0.3.7 release" };
-    QTest::newRow("newest") << launcher << Launcher
-                            << QStringList { "launcher 0.3.8", "launcher 0.3.9" }
-                            << "launcher 0.3.9 #1";
-    QTest::newRow("newest first") << launcher << Launcher
-                                  << QStringList { "launcher 0.3.9", "launcher 0.3.8" }
-                                  << "launcher 0.3.9 #0";
-    QTest::newRow("only the installed version")
-        << launcher << Launcher << QStringList { "launcher 0.3.7" } << "";
-    QTest::newRow("older only") << launcher << Launcher << QStringList { "launcher 0.3.6" } << "";
-    QTest::newRow("editor entries never")
-        << launcher << Launcher << QStringList { "editor 9.0.0" } << "";
-    QTest::newRow("launcher numbers remapped")
-        << launcher << Launcher << QStringList { "launcher 0.3.7.1" } << "launcher 0.3.7.1 #0";
-    QTest::newRow("earliest of equals")
-        << launcher << Launcher << QStringList { "launcher 0.3.9", "launcher 0.3.9" }
-        << "launcher 0.3.9 #0";
-    QTest::newRow("none of the type installed")
-        << QStringList { "editor 0.6.1 release" } << Launcher
-        << QStringList { "launcher 0.3.1", "editor 0.7.0" } << "launcher 0.3.1 #0";
-    QTest::newRow("newest installed release is the reference")
-        << QStringList { "editor 0.6.1 release", "editor 0.9.0 inhouse" } << Editor
-        << QStringList { "editor 0.7.0" } << "editor 0.7.0 #0";
-    QTest::newRow("without this target")
-        << launcher << Launcher << QStringList { "launcher 0.3.9 win64", "launcher 0.3.8" }
-        << "launcher 0.3.8 #1";
-}
-
-void TestApplUpdater::offersNewVersion()
-{
-    QFETCH(QStringList, installed);
-    QFETCH(QString, applType);
-    QFETCH(QStringList, offered);
-    QFETCH(QString, expected);
-    QVERIFY(install(installed));
-    QVERIFY(offer(offered));
-    QCOMPARE(describe(updater->getNewVersionInfo(applType)), expected);
+    switch (query) {
+    case Query::RecentVersion:
+        return updater->getRecentVersionInfo(versionOf(asked));
+    case Query::UpdatingVersion:
+        return updater->getUpdatingVersionInfo(versionOf(asked));
+    case Query::NewVersion:
+        return updater->getNewVersionInfo(asked);
+    }
+    return ApplUpdateInfo();
 }
 
 void TestApplUpdater::refusedDocumentKeepsAnswering()

@@ -57,6 +57,8 @@ private slots:
     void replacesExistingFile();
     void unwritableDownloadFails_data();
     void unwritableDownloadFails();
+    void failedMoveLeavesFormerFiles_data();
+    void failedMoveLeavesFormerFiles();
     void refusesHostileFileNames_data();
     void refusesHostileFileNames();
     void newDownloadGivesUpRunningOne();
@@ -644,6 +646,38 @@ void TestDownloads::unwritableDownloadFails()
     }
     updater.cancelDownload();
     QVERIFY(log.newText().contains(NotRunning));
+}
+
+void TestDownloads::failedMoveLeavesFormerFiles_data()
+{
+    QTest::addColumn<QString>("blocked");
+    // The older installer must not be replaced by one whose signature cannot take its name.
+    QTest::newRow("folder at the signature's name") << Setup + QStringLiteral(".sig");
+    // The signature, moved first, goes back to the older one.
+    QTest::newRow("folder at the installer's name") << Setup;
+}
+
+// A verified download whose files cannot both take their names leaves the folder as it was.
+void TestDownloads::failedMoveLeavesFormerFiles()
+{
+    QFETCH(QString, blocked);
+    layOutFormerFiles();
+    QVERIFY(QFile::remove(downloaded(blocked)));
+    QVERIFY(TestFiles::write(downloaded(blocked) + QStringLiteral("/inside"), "x"));
+    const QMap<QString, QByteArray> former = downloadedContents();
+    publish(SetupPath, patterned(70000));
+    ApplUpdater updater(testLauncher());
+
+    const Outcome outcome = download(updater, SetupPath, Setup);
+    QVERIFY(outcome.finished);
+    QVERIFY(!outcome.success);
+    const QString failure = QStringLiteral("Failed to download: Failed to move the file into "
+                                           "place: %1")
+                                .arg(downloaded(blocked));
+    QCOMPARE(outcome.text, failure);
+    QVERIFY(log.newText().contains(QStringLiteral("ApplUpdater::readReplyFinished: ") + failure));
+    QCOMPARE(downloadedContents(), former);
+    QCOMPARE(TestFiles::read(downloaded(blocked) + QStringLiteral("/inside")), QByteArray("x"));
 }
 
 void TestDownloads::refusesHostileFileNames_data()

@@ -1,17 +1,22 @@
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QScopedPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <climits>
+
 #include "launcher/OfflineFile.h"
 #include "net/OfflineFileManager.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/TestFiles.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QScopedPointer>
-#include <QTest>
-
-#include <climits>
 
 class TestOfflineFile : public QObject
 {
@@ -34,6 +39,7 @@ private slots:
     void savesFirstCopyAsSerialOne();
     void numbersNewUrlsInTurn();
     void replacesCopyWithoutWritingIndex();
+    void leavesUnchangedIndexAlone();
     void restoresSavedCopyAfterRestart();
     void restoreOfUnknownUrlFails();
     void tellsUrlsApartExactly();
@@ -42,6 +48,7 @@ private slots:
     void numbersFromEmptyIndexKeepingOtherMembers();
     void createsMissingFolderForCopy();
     void failedIndexWriteFailsSave();
+    void keepsNumbersApartBesideHeldLock();
     void failedCopyWriteFailsSave();
     void ignoresLinkedCopy_data();
     void ignoresLinkedCopy();
@@ -329,6 +336,22 @@ void TestOfflineFile::replacesCopyWithoutWritingIndex()
         QStringList { QStringLiteral("00000001.html") });
 }
 
+void TestOfflineFile::leavesUnchangedIndexAlone()
+{
+    QVERIFY(startUp());
+    QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
+    const QDateTime longAgo(QDate(2020, 1, 2), QTime(3, 4, 5));
+    QFile index(home->offlineIndexFile());
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    QVERIFY(index.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    index.close();
+
+    QVERIFY(manager()->updateFile());
+    QCOMPARE(manager()->getMessage(),
+        QStringLiteral("OfflineFileInfo is updated: %1").arg(home->offlineIndexFile()));
+    QCOMPARE(QFileInfo(home->offlineIndexFile()).lastModified(), longAgo);
+}
+
 void TestOfflineFile::restoresSavedCopyAfterRestart()
 {
     QVERIFY(startUp());
@@ -442,14 +465,50 @@ void TestOfflineFile::failedIndexWriteFailsSave()
                 "OfflineFile::getOfflineFileName: Failed to retrieve offline file name.") }));
     QVERIFY(!QFile::exists(copyPath(1)));
 
-    // The entry stays in memory: the next save of the address writes its copy under its number.
-    QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("b")));
-    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("b"));
-    QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QStringLiteral("b"));
+    // The entry is not kept: no copy is written under a number that the file does not list.
+    QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), UrlA).getSerialNo(), 0);
+    QVERIFY(!OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("b")));
+    QVERIFY(!QFile::exists(copyPath(1)));
+    QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QString());
 
-    // The next index write that succeeds carries it to the file.
+    // Once the index can be written, the next address takes that number.
     QVERIFY(QDir(home->offlineIndexFile()).removeRecursively());
     QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlB, QStringLiteral("c")));
+    QCOMPARE(indexSerialNumbers(), (QList<int> { 0, 1 }));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("c"));
+}
+
+void TestOfflineFile::keepsNumbersApartBesideHeldLock()
+{
+    QVERIFY(startUp());
+    {
+        // Another run saves the index meanwhile; this run, in its main window, waits briefly.
+        QLockFile held(home->offlineIndexFile() + QStringLiteral(".lock"));
+        QVERIFY(held.tryLock(0));
+        bool saved = true;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            saved = OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a"));
+            loop.quit();
+        });
+        loop.exec();
+        QVERIFY(!saved);
+    }
+    // That run numbered an address of its own on what the file lists, and stored its copy.
+    OfflineFileManager other(home->offlineIndexFile(), nullptr);
+    QVERIFY(other.loadFile());
+    {
+        const OfflineFileManager::Edit edit(other);
+        QCOMPARE(other.appendOfflineFileInfo(OfflineFileInfo(0, UrlB)).getSerialNo(), 1);
+        QVERIFY(other.updateFile());
+    }
+    QVERIFY(TestFiles::write(copyPath(1), "b"));
+
+    QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QString());
+    QVERIFY(OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a")));
+    QCOMPARE(TestFiles::read(copyPath(1)), QByteArray("b"));
+    QCOMPARE(OfflineFile::getOfflineFileInfo(testLauncher(), UrlA).getSerialNo(), 2);
+    QCOMPARE(OfflineFile::restoreOfflineFile(testLauncher(), UrlA), QStringLiteral("a"));
     QCOMPARE(indexSerialNumbers(), (QList<int> { 1, 0, 2 }));
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -151,15 +152,20 @@ void TestProcessStarter::runsInItsOwnFolder_data()
     QTest::newRow("plain") << QStringLiteral("bin/setup.sh");
     QTest::newRow("spaces") << QStringLiteral("my programs/the installer.sh");
     QTest::newRow("non-ascii") << QStringLiteral("インストーラ/セットアップ.sh");
+    // "lnk" leads into "real/sub": the program is "real/setup.sh", where the system finds it.
+    QTest::newRow("through a link and '..'") << QStringLiteral("lnk/../setup.sh");
 }
 
 void TestProcessStarter::runsInItsOwnFolder()
 {
     QFETCH(QString, relativePath);
+    QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("real/sub"))));
+    QVERIFY(QFile::link(
+        dir->filePath(QStringLiteral("real/sub")), dir->filePath(QStringLiteral("lnk"))));
     const QString path = writeScript(relativePath, "pwd -P > cwd.txt");
     ProcessStarter starter(path);
     QVERIFY2(starter.start(true), qPrintable(starter.errorString()));
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = QFileInfo(path).canonicalPath();
     QFile written(folder + QStringLiteral("/cwd.txt"));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(QFile::decodeName(written.readAll().trimmed()), QFileInfo(folder).canonicalFilePath());

@@ -36,24 +36,33 @@ bool StuckLockHolder::hold(Kind kind)
         failureText = QStringLiteral("cannot make the FIFO %1").arg(path);
         return false;
     }
-    flock = std::make_unique<QProcess>();
-    // The shell speaks only once flock(1) holds the file.
-    flock->start(QStringLiteral("flock"),
-        { path, QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("echo held; exec sleep 600") });
-    if (flock->waitForReadyRead(30000) && flock->readAll().startsWith("held"))
+    if (kind == DanglingLink) {
+        if (QFile::link(path + QStringLiteral(".missing"), path))
+            return true;
+        failureText = QStringLiteral("cannot make the link %1").arg(path);
+        return false;
+    }
+    holder = std::make_unique<QProcess>();
+    // One process holds the lock, so that ending it frees the lock: the shell opens the file,
+    // flock(1) locks what the shell opened and ends, and the shell speaks once the file is held
+    // and becomes the sleep, which keeps it open. flock(1) running a command would hold the file
+    // in that command too, a child that outlives it.
+    holder->start(QStringLiteral("sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("exec 9>>\"$0\" && flock 9 && echo held && exec sleep 600"), path });
+    if (holder->waitForReadyRead(30000) && holder->readAll().startsWith("held"))
         return true;
     failureText = QStringLiteral("flock(1) did not hold %1: %2")
-                      .arg(path, QString::fromLocal8Bit(flock->readAllStandardError()));
+                      .arg(path, QString::fromLocal8Bit(holder->readAllStandardError()));
     return false;
 }
 
 void StuckLockHolder::release()
 {
-    if (flock) {
-        flock->kill();
-        flock->waitForFinished();
-        flock.reset();
+    if (holder) {
+        holder->kill();
+        holder->waitForFinished();
+        holder.reset();
     }
     if (QFileInfo(path).isDir())
         QDir().rmdir(path);

@@ -19,6 +19,8 @@ public:
         HeldByFlock,
         Directory,
         Fifo,
+        // A link to a file that does not exist.
+        DanglingLink,
     };
 
     explicit StuckLockHolder(const QString& lockPath);
@@ -35,6 +37,6 @@ public:
 
 private:
     QString path;
-    std::unique_ptr<QProcess> flock;
+    std::unique_ptr<QProcess> holder;
     QString failureText;
 };

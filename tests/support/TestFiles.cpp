@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace TestFiles {
 
@@ -27,6 +28,12 @@ bool makeFifo(const QString& path)
 {
     return QDir().mkpath(QFileInfo(path).absolutePath())
         && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool makeDevice(const QString& path)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath())
+        && ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
 QFileDevice::Permissions permissionBits(const QString& path)

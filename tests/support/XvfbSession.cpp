@@ -3,10 +3,9 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 // The tools answer at once; this only bounds a hung display.
@@ -141,7 +140,7 @@ quint32 XvfbSession::findWindow(const QString& title) const
     return 0;
 }
 
-quint32 XvfbSession::waitForWindow(const QString& title, const QProcess* owner) const
+quint32 XvfbSession::waitForWindow(const QString& title, const QProcess* owner, int timeoutMs) const
 {
     quint32 found = 0;
     const bool ended = QTest::qWaitFor(
@@ -149,7 +148,7 @@ quint32 XvfbSession::waitForWindow(const QString& title, const QProcess* owner) 
             found = findWindow(title);
             return found || (owner && owner->state() == QProcess::NotRunning);
         },
-        TimeoutMs);
+        timeoutMs);
     return ended ? found : 0;
 }
 

@@ -64,8 +64,9 @@ public:
     // The first mapped window titled exactly title; 0 when there is none.
     quint32 findWindow(const QString& title) const;
     // Waits until a window titled title is mapped and returns it; 0 when none came within
-    // TimeoutMs, or when owner (the process expected to show it) ended first.
-    quint32 waitForWindow(const QString& title, const QProcess* owner = nullptr) const;
+    // timeoutMs, or when owner (the process expected to show it) ended first.
+    quint32 waitForWindow(
+        const QString& title, const QProcess* owner = nullptr, int timeoutMs = TimeoutMs) const;
 
     // Clicks the left button at that point of the window (in its own coordinates).
     bool click(quint32 window, const QPoint& at) const;

@@ -1,25 +1,6 @@
-#include "core/ApplInfo.h"
-#include "launcher/EditorLaunch.h"
-#include "launcher/ProcessLauncher.h"
-#include "core/Registry.h"
-#include "core/ScreenInfo.h"
-#include "launcher/ApplUpdater.h"
-#include "tests/support/LauncherStart.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/StandInProgram.h"
-#include "tests/ui/ModalDriver.h"
-#include "tests/ui/PageProbe.h"
-#include "tests/ui/UpdateSite.h"
-#include "ui/DownloadDialog.h"
-#include "ui/InstalledEditorWidget.h"
-#include "ui/PackageManager.h"
-#include "ui/StyleSheet.h"
-#include "ui/VersionDescWidget.h"
-
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsView>
@@ -36,9 +17,30 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
+
+#include "core/ApplInfo.h"
+#include "core/Registry.h"
+#include "core/ScreenInfo.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
+#include "tests/support/LauncherStart.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/ui/ModalDriver.h"
+#include "tests/ui/PageProbe.h"
+#include "tests/ui/UpdateSite.h"
+#include "ui/DownloadDialog.h"
+#include "ui/InstalledEditorWidget.h"
+#include "ui/PackageManager.h"
+#include "ui/StyleSheet.h"
+#include "ui/VersionDescWidget.h"
 
 class TestApplPage : public QObject
 {
@@ -75,8 +77,8 @@ private slots:
     void pinsVersion();
     void makesVersionDefault_data();
     void makesVersionDefault();
-    void requestAfterUnsavedDefaultClearsIt_data();
-    void requestAfterUnsavedDefaultClearsIt();
+    void unsavedDefaultIsTheOnlyOneShown_data();
+    void unsavedDefaultIsTheOnlyOneShown();
 
     void progressWithoutSizeStandsAtZero();
     void refusesUntrustedInstaller();
@@ -859,33 +861,41 @@ void TestApplPage::makesVersionDefault()
     QTRY_COMPARE(probe->rowWidgetCount(), 2);
 }
 
-void TestApplPage::requestAfterUnsavedDefaultClearsIt_data()
+void TestApplPage::unsavedDefaultIsTheOnlyOneShown_data()
 {
     // The same two ways of asking.
     makesVersionDefault_data();
 }
 
-void TestApplPage::requestAfterUnsavedDefaultClearsIt()
+void TestApplPage::unsavedDefaultIsTheOnlyOneShown()
 {
     QFETCH(bool, byRadio);
     const QString version = QStringLiteral("1.1.00");
+    const QString former = QStringLiteral("1.2.03");
+    const auto isChecked = [&](const QString& shown) {
+        return probe->row(shown)->findChild<QRadioButton*>("radioDefaultEditor")->isChecked();
+    };
     ApplInfo* state = launcher->getApplInfo();
-    // Read-only: every save fails, so no change rebuilds the page.
+    requestDefault(former, byRadio);
+    QTRY_VERIFY(isChecked(former));
+    // Read-only: every save fails, and the change stays in memory for a later one.
     QVERIFY(QFile::setPermissions(testHome().stateFile(), QFileDevice::ReadOwner));
     QSignalSpy defaultChanged(state, &ApplInfo::signalCurrentEditorInfoUpdated);
 
-    requestDefault(version, byRadio);
-    QCOMPARE(defaultChanged.count(), 0);
+    // As the window's event loop runs it: a save that fails there is kept for a later one.
+    QEventLoop windowLoop;
+    QTimer::singleShot(0, &windowLoop, [&] {
+        requestDefault(version, byRadio);
+        windowLoop.quit();
+    });
+    windowLoop.exec();
+    QTRY_VERIFY(isChecked(version));
+    QVERIFY(!isChecked(former));
+    QCOMPARE(defaultChanged.count(), 1);
     QCOMPARE(state->currentEditor.getVersion(), version);
-    VersionDescWidget* row = probe->row(version);
-    QVERIFY(row->findChild<QRadioButton*>("radioDefaultEditor")->isChecked());
-
-    // The same row, not rebuilt, remembers that its last request turned the default on.
-    requestDefault(version, byRadio);
-    QCOMPARE(defaultChanged.count(), 0);
-    QVERIFY(state->currentEditor.isEmpty());
-    QVERIFY(!state->hasSelectedVersion());
-    QCOMPARE(probe->row(version), row);
+    QCOMPARE(
+        compact(testHome().stateSections().value("selected_version").toObject().value("editor")),
+        compactVersion(former));
 }
 
 void TestApplPage::progressWithoutSizeStandsAtZero()

@@ -1,20 +1,24 @@
 #include "launcher/ProcessLauncher.h"
+#include "net/ProxyHelper.h"
 #include "tests/support/LauncherStart.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
+#include "tests/support/SavedEnvironment.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PageProbe.h"
 #include "tests/ui/UpdateSite.h"
 #include "ui/InstalledEditorWidget.h"
 #include "ui/VersionDescWidget.h"
 
+#include <QNetworkProxy>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
 
-// The package flows while the maker's site cannot be looked up: the network test fails.
+// The package flows while the maker's site cannot be looked up: the network test fails, unless
+// a proxy has been adopted.
 class TestOfflineFlows : public QObject
 {
     Q_OBJECT
@@ -26,9 +30,15 @@ private slots:
 
     void flowStopsWithoutNetwork_data();
     void flowStopsWithoutNetwork();
+    void flowGoesOnBehindProxy_data();
+    void flowGoesOnBehindProxy();
     void historyNeedsNoNetwork();
 
 private:
+    // Runs the install flow of 1.3.00 or the update flow of 1.2.03, the driver taking the steps
+    // after the row's menu.
+    bool runFlow(bool install, ModalDriver& driver, const QList<ModalDriver::Step>& steps) const;
+
     ProcessLauncher* launcher = testLauncher();
     UpdateSite site;
     RegistryFixture registry { qEnvironmentVariable("ZARMOT_REGISTRY_DIR") };
@@ -39,6 +49,14 @@ private:
 namespace {
 // Read when the application object is made, before any test function runs.
 [[maybe_unused]] const bool siteHostSet = qputenv("ZARMOT_SITE_HOST", "nonexistent.invalid");
+
+// Notes the title of the update-history dialog and closes it.
+QList<ModalDriver::Step> closeHistoryDialog(QString* title)
+{
+    return { ModalDriver::when("UpdateHistoryWidget",
+                 [title](QWidget* dialog) { *title = dialog->windowTitle(); }),
+        ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("closeButton")) };
+}
 } // namespace
 
 void TestOfflineFlows::initTestCase()
@@ -63,9 +81,21 @@ void TestOfflineFlows::init()
 
 void TestOfflineFlows::cleanup()
 {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     probe.reset();
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool TestOfflineFlows::runFlow(
+    bool install, ModalDriver& driver, const QList<ModalDriver::Step>& steps) const
+{
+    if (!install)
+        driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Update to recent version")));
+    for (const ModalDriver::Step& step : steps)
+        driver.then(step);
+    return install ? probe->chooseToInstall(QStringLiteral("1.3.00"))
+                   : probe->openMenu(QStringLiteral("1.2.03"));
 }
 
 void TestOfflineFlows::flowStopsWithoutNetwork_data()
@@ -94,14 +124,7 @@ void TestOfflineFlows::flowStopsWithoutNetwork()
         return top && (top->inherits("UpdateHistoryWidget") || top->inherits("DownloadDialog"));
     };
     const LauncherLog log;
-    if (install) {
-        driver.then(noDialog);
-        QVERIFY(probe->chooseToInstall(QStringLiteral("1.3.00")));
-    } else {
-        driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Update to recent version")))
-            .then(noDialog);
-        QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
-    }
+    QVERIFY(runFlow(install, driver, { noDialog }));
 
     QCOMPARE(driver.pendingSteps(), 1);
     QCOMPARE(answerer.count(), 1);
@@ -117,15 +140,43 @@ void TestOfflineFlows::flowStopsWithoutNetwork()
         0);
 }
 
+void TestOfflineFlows::flowGoesOnBehindProxy_data()
+{
+    QTest::addColumn<bool>("install");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("install") << true << "Install editor (1.3.00)";
+    QTest::newRow("update") << false << "Update editor (1.2.05)";
+}
+
+// Where only the proxy resolves outside names, as the site's here, the network that counts is
+// the way to the proxy: with the tests' server adopted as the proxy, the flow goes on to the
+// version's history.
+void TestOfflineFlows::flowGoesOnBehindProxy()
+{
+    QFETCH(bool, install);
+    QFETCH(QString, title);
+    const SavedEnvironment saved({ "HTTP_PROXY", "HTTP_PROXY_CREDENTIALS" });
+    qputenv("HTTP_PROXY", site.server().hostAndPort().toUtf8());
+    QVERIFY(ProxyHelper().applyProxy(false));
+
+    MessageBoxAnswerer answerer;
+    ModalDriver driver;
+    QString shown;
+    QVERIFY(runFlow(install, driver, closeHistoryDialog(&shown)));
+
+    QCOMPARE(driver.pendingSteps(), 0);
+    QCOMPARE(shown, title);
+    QCOMPARE(answerer.count(), 0);
+}
+
 void TestOfflineFlows::historyNeedsNoNetwork()
 {
     MessageBoxAnswerer answerer;
     ModalDriver driver;
     QString title;
-    driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Show update histories")))
-        .then(ModalDriver::when(
-            "UpdateHistoryWidget", [&](QWidget* dialog) { title = dialog->windowTitle(); }))
-        .then(ModalDriver::clickButton("UpdateHistoryWidget", QStringLiteral("closeButton")));
+    driver.then(ModalDriver::chooseMenuAction(QStringLiteral("Show update histories")));
+    for (const ModalDriver::Step& step : closeHistoryDialog(&title))
+        driver.then(step);
     QVERIFY(probe->openMenu(QStringLiteral("1.2.03")));
     QCOMPARE(driver.pendingSteps(), 0);
     QCOMPARE(title, QStringLiteral("Show update histories (1.2.03)"));

@@ -1,21 +1,6 @@
-#include "launcher/ProcessLauncher.h"
-#include "core/ApplInfo.h"
-#include "launcher/EditorLaunch.h"
-#include "core/Registry.h"
-#include "core/ScreenInfo.h"
-#include "launcher/ApplUpdater.h"
-#include "launcher/OfflineFile.h"
-#include "platform/NativeRegistry.h"
-#include "tests/support/CompressedBody.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/UpdateDocumentMaker.h"
-
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,7 +10,24 @@
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
+
+#include "core/ApplInfo.h"
+#include "core/Registry.h"
+#include "core/ScreenInfo.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/OfflineFile.h"
+#include "launcher/ProcessLauncher.h"
+#include "platform/NativeRegistry.h"
+#include "tests/support/CompressedBody.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 // The application object as the program starts it without arguments: a state file with gaps, an
 // update server on 127.0.0.1, an unusable proxy in the environment and a usable one in the
@@ -65,6 +67,7 @@ private slots:
     void stateEditFailsWhenFileCannotBeWritten_data();
     void stateEditFailsWhenFileCannotBeWritten();
     void failedSaveKeepsEditInMemory();
+    void tellsAtCloseWhatFailedToSave();
 
     void listsInstalledEditorsPinnedFirst_data();
     void listsInstalledEditorsPinnedFirst();
@@ -226,6 +229,7 @@ void TestProcessLauncher::initTestCase()
 
 void TestProcessLauncher::cleanup()
 {
+    QFile::setPermissions(testHome().stateFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ProcessLauncher* launcher = testLauncher();
     launcher->getHTTPAccessUtility().setTransferDeadline(
         HTTPAccessUtility::DefaultTransferDeadline);
@@ -840,6 +844,38 @@ void TestProcessLauncher::failedSaveKeepsEditInMemory()
         = launcher->appendHistoryInfo(HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path));
     QVERIFY(QDir().rmdir(testHome().stateFile()));
     QVERIFY(!saved);
+    QVERIFY(launcher->saveApplInfo());
+    QCOMPARE(historiesOf(testHome().stateSections(), path).size(), 1);
+}
+
+void TestProcessLauncher::tellsAtCloseWhatFailedToSave()
+{
+    ProcessLauncher* launcher = testLauncher();
+    const QString path = QStringLiteral("/home/user/Projects/never saved.zrm");
+    const QString stateFile = testHome().stateFile();
+    QVERIFY(QFile::setPermissions(stateFile, QFileDevice::ReadOwner));
+    // As the main window's event loop asks for it: the change is kept and shown as made.
+    bool kept = false;
+    QEventLoop windowLoop;
+    QTimer::singleShot(0, &windowLoop, [&] {
+        kept = launcher->appendHistoryInfo(
+            HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path));
+        windowLoop.quit();
+    });
+    windowLoop.exec();
+    QVERIFY(kept);
+
+    const MessageBoxAnswerer answerer;
+    launcher->saveBeforeExit();
+    QVERIFY(QFile::setPermissions(stateFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.last().title, ProcessLauncher::tr("Error"));
+    QCOMPARE(answerer.last().text,
+        ProcessLauncher::tr("These changes were not saved:\n%1\n\n%2")
+            .arg(QStringLiteral("- ")
+                    + ProcessLauncher::tr("Add %1 to the recent projects").arg(path),
+                ProcessLauncher::tr("The state file could not be written:\n%1").arg(stateFile)));
+    QVERIFY(historiesOf(testHome().stateSections(), path).isEmpty());
     QVERIFY(launcher->saveApplInfo());
     QCOMPARE(historiesOf(testHome().stateSections(), path).size(), 1);
 }

@@ -41,8 +41,8 @@ private slots:
     void replacesRecentUseOfSameProject();
     void startsEditorWithGivenArguments_data();
     void startsEditorWithGivenArguments();
-    void startsBareEditorNameFromWorkingFolder_data();
-    void startsBareEditorNameFromWorkingFolder();
+    void startsEditorFileItNames_data();
+    void startsEditorFileItNames();
     void failsWhenEditorCannotStart_data();
     void failsWhenEditorCannotStart();
 
@@ -86,6 +86,20 @@ bool writeEditorScript(const QString& name)
     return !StandInProgram(editorScript(name)).write().isEmpty();
 }
 
+// The stand-ins that an editor path may lead to, below the working folder.
+const QStringList EditorCandidates { QStringLiteral("zarmot-editor"),
+    QStringLiteral("bin/zarmot-editor"), QStringLiteral("real/zed"), QStringLiteral("zed") };
+
+// "<home>/lnk" is a link to "<home>/real/sub", so "<home>/lnk/../x" is "<home>/real/x" for the
+// system and "<home>/x" for a path cleaned of "..".
+bool makeLinkIntoSubfolder()
+{
+    const QString real = testHome().path() + QStringLiteral("/real");
+    return QDir().mkpath(real + QStringLiteral("/sub"))
+        && QFile::link(real + QStringLiteral("/sub"), testHome().path() + QStringLiteral("/lnk"))
+        && TestFiles::write(real + QStringLiteral("/plain"), "not a program\n");
+}
+
 QString firstProjectPath()
 {
     return testHome().path() + QStringLiteral("/projects/first.zrm");
@@ -115,6 +129,7 @@ QStringList launcherArguments()
 void TestOpenFile::initTestCase()
 {
     fixture.reset(new RegistryFixture(testHome()));
+    QVERIFY(makeLinkIntoSubfolder());
     QVERIFY(writeEditorScript(QStringLiteral("a")));
     QVERIFY(writeEditorScript(QStringLiteral("b")));
     QVERIFY(install({ QStringLiteral("1.2.03 a"), QStringLiteral("0.6.01 b") }));
@@ -317,41 +332,66 @@ void TestOpenFile::startsEditorWithGivenArguments()
     QVERIFY(log.newLines().isEmpty());
 }
 
-void TestOpenFile::startsBareEditorNameFromWorkingFolder_data()
+void TestOpenFile::startsEditorFileItNames_data()
 {
-    QTest::addColumn<bool>("inWorkingFolder");
-    QTest::newRow("in the working folder and on PATH") << true;
-    QTest::newRow("on PATH only") << false;
+    QTest::addColumn<QString>("editorPath");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("started");
+    const QString bare = QStringLiteral("zarmot-editor");
+    const QString onPath = QStringLiteral("bin/zarmot-editor");
+    QTest::newRow("bare name in the working folder and on PATH")
+        << bare << QStringList { bare, onPath } << bare;
+    // "lnk" leads into "real/sub", so "lnk/.." is "real", not the working folder.
+    const QString throughLink = QStringLiteral("lnk/../zed");
+    const QString found = QStringLiteral("real/zed");
+    const QString cleaned = QStringLiteral("zed");
+    QTest::newRow("absolute path through a link and '..'") << testHome().path() + QLatin1Char('/')
+            + throughLink << QStringList { found, cleaned } << found;
+    QTest::newRow("absolute path through a link and '..', only the file found there")
+        << testHome().path() + QLatin1Char('/') + throughLink << QStringList { found } << found;
+    QTest::newRow("relative path through a link and '..'")
+        << throughLink << QStringList { found, cleaned } << found;
+    // Last: a failed start leaves the exit code at 1.
+    QTest::newRow("bare name on PATH only") << bare << QStringList { onPath } << QString();
 }
 
-// An entry that names its editor without a folder: the file that the existence check found in
-// the working folder is the one started, never a program of that name on PATH.
-void TestOpenFile::startsBareEditorNameFromWorkingFolder()
+// The file that the existence check finds at the entry's path, from the working folder, is the
+// one started: never a program of that name on PATH, nor the file that the path's text would
+// name once cleaned of "..".
+void TestOpenFile::startsEditorFileItNames()
 {
-    QFETCH(bool, inWorkingFolder);
-    const QString name = QStringLiteral("zarmot-editor");
-    const StandInProgram local(QDir::current().filePath(name));
-    const StandInProgram onPath(testHome().path() + QStringLiteral("/bin/") + name);
-    QVERIFY(!onPath.write().isEmpty());
-    QFile::remove(local.path());
-    if (inWorkingFolder)
-        QVERIFY(!local.write().isEmpty());
+    QFETCH(QString, editorPath);
+    QFETCH(QStringList, present);
+    QFETCH(QString, started);
+    QList<StandInProgram> standIns;
+    for (const QString& name : EditorCandidates) {
+        standIns.append(StandInProgram(QDir::current().filePath(name)));
+        QFile::remove(standIns.last().path());
+        QVERIFY(standIns.last().forgetRuns());
+        if (present.contains(name))
+            QVERIFY(!standIns.last().write().isEmpty());
+    }
     const SavedEnvironment saved({ "PATH" });
-    qputenv("PATH", QFile::encodeName(QFileInfo(onPath.path()).path()) + ':' + qgetenv("PATH"));
+    qputenv("PATH",
+        QFile::encodeName(QDir::current().filePath(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
     QList<RegistryProduct> products { RegistryFixture::launcher(QStringLiteral("0.3.7")) };
     products.append(RegistryFixture::editor(QStringLiteral("0.6.01")));
-    products.last().editorPath = name;
+    products.last().editorPath = editorPath;
     QVERIFY(fixture->replaceAll(products));
     ProcessLauncher* launcher = testLauncher();
 
     QVERIFY(launcher->detectWhetherOpenWithFiles());
-    QCOMPARE(launcher->getExitCode(), inWorkingFolder ? 0 : 1);
-    if (inWorkingFolder) {
-        QVERIFY(local.waitForRun());
-        QCOMPARE(local.runs(), QList<QStringList> { { projectPath() } });
+    QCOMPARE(launcher->getExitCode(), started.isEmpty() ? 1 : 0);
+    for (int i = 0; i < standIns.size(); ++i) {
+        const StandInProgram& standIn = standIns.at(i);
+        if (EditorCandidates.at(i) == started) {
+            QVERIFY(standIn.waitForRun());
+            QCOMPARE(standIn.runs(), QList<QStringList> { { projectPath() } });
+            continue;
+        }
+        QVERIFY(standIn.waitUntilNoneRuns());
+        QVERIFY(!standIn.hasStarted());
     }
-    QVERIFY(onPath.waitUntilNoneRuns());
-    QVERIFY(!onPath.hasStarted());
 }
 
 void TestOpenFile::failsWhenEditorCannotStart_data()
@@ -360,6 +400,8 @@ void TestOpenFile::failsWhenEditorCannotStart_data()
     QTest::addColumn<bool>("logged");
     QTest::newRow("missing executable") << editorScript(QStringLiteral("missing")) << false;
     QTest::newRow("not executable") << testHome().stateFile() << true;
+    QTest::newRow("not executable, through a link and '..'")
+        << testHome().path() + QStringLiteral("/lnk/../plain") << true;
 }
 
 // Run last: a failed start leaves the exit code at 1.
