@@ -1,8 +1,8 @@
 #include "LogWriter.h"
 
-#include "core/Utility.h"
-
 #include <algorithm>
+
+#include "core/Utility.h"
 
 namespace {
 bool breaksLine(QChar character)

@@ -1,14 +1,14 @@
 #include "OfflineFile.h"
 
-#include "launcher/ProcessLauncher.h"
+#include <QDir>
+#include <QFileInfo>
+
 #include "core/LogWriter.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 #include "core/Utility.h"
+#include "launcher/ProcessLauncher.h"
 #include "net/OfflineFileManager.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace OfflineFile {
 

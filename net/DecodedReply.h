@@ -1,10 +1,10 @@
 #pragma once
 
-#include "net/BodyDecoder.h"
-
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QPointer>
+
+#include "net/BodyDecoder.h"
 
 // A reply as its reader takes it, in place of the network's reply: the same status, headers and
 // end, and the body decoded a piece at a time when the server sent it gzip- or deflate-encoded,

@@ -1,14 +1,14 @@
 #include "CustomWebView.h"
 
-#include "core/LogWriter.h"
-#include "launcher/ApplLauncher.h"
-#include "ui/CustomWebPage.h"
-#include "ui/PageNetworkAccess.h"
-
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QWebFrame>
+
+#include "core/LogWriter.h"
+#include "launcher/ApplLauncher.h"
+#include "ui/CustomWebPage.h"
+#include "ui/PageNetworkAccess.h"
 
 namespace {
 void writeLog(const QString& message)

@@ -1,14 +1,14 @@
 #include "DownloadDialog.h"
 #include "ui_DownloadDialog.h"
 
-#include "core/LogWriter.h"
-#include "launcher/ProcessLauncher.h"
-#include "launcher/ApplUpdater.h"
-
 #include <QCloseEvent>
 #include <QMessageBox>
 
 #include <limits>
+
+#include "core/LogWriter.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
 
 DownloadDialog::DownloadDialog(bool waitForProgram, QWidget* parent)
     : QDialog(parent)

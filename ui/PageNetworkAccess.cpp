@@ -1,13 +1,13 @@
 #include "PageNetworkAccess.h"
 
-#include "net/DecodedReply.h"
-#include "net/RefusedReply.h"
-
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QWebFrame>
 #include <QWebPage>
+
+#include "net/DecodedReply.h"
+#include "net/RefusedReply.h"
 
 namespace {
 // What a transfer reads ahead before it is counted: the engine reads slower than a local server

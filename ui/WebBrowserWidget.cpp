@@ -1,15 +1,15 @@
 #include "WebBrowserWidget.h"
 #include "ui_WebBrowserWidget.h"
 
-#include "core/LogWriter.h"
-#include "launcher/ProcessLauncher.h"
-#include "launcher/OfflineFile.h"
-#include "ui/CustomWebPage.h"
-#include "ui/PageNetworkAccess.h"
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QWebFrame>
+
+#include "core/LogWriter.h"
+#include "launcher/OfflineFile.h"
+#include "launcher/ProcessLauncher.h"
+#include "ui/CustomWebPage.h"
+#include "ui/PageNetworkAccess.h"
 
 namespace {
 // What the view's frame gives for a load that brought nothing: an empty reply or an empty text.

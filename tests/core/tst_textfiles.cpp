@@ -1,21 +1,20 @@
-#include "core/JsonFileReader.h"
-#include "core/JsonText.h"
-#include "core/LogWriter.h"
-#include "core/TextFileReader.h"
-#include "core/TextFileWriter.h"
-#include "core/Utility.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QLocale>
 #include <QTest>
 
+#include "core/JsonFileReader.h"
+#include "core/JsonText.h"
+#include "core/LogWriter.h"
+#include "core/TextFileReader.h"
+#include "core/TextFileWriter.h"
+#include "core/Utility.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 

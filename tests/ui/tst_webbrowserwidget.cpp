@@ -1,17 +1,3 @@
-#include "core/LogWriter.h"
-#include "launcher/OfflineFile.h"
-#include "net/OfflineFileManager.h"
-#include "platform/PlatformFonts.h"
-#include "tests/support/LauncherStart.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/CompressedBody.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/ProcessMemory.h"
-#include "tests/support/TestFiles.h"
-#include "ui/CustomWebView.h"
-#include "ui/PageNetworkAccess.h"
-#include "ui/WebBrowserWidget.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -24,6 +10,20 @@
 #include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
+
+#include "core/LogWriter.h"
+#include "launcher/OfflineFile.h"
+#include "net/OfflineFileManager.h"
+#include "platform/PlatformFonts.h"
+#include "tests/support/CompressedBody.h"
+#include "tests/support/LauncherStart.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
+#include "tests/support/TestFiles.h"
+#include "ui/CustomWebView.h"
+#include "ui/PageNetworkAccess.h"
+#include "ui/WebBrowserWidget.h"
 
 // Stands in for the desktop's default browser: records every address handed to it.
 class UrlRecorder : public QObject
