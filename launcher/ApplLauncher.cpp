@@ -1,12 +1,12 @@
 #include "ApplLauncher.h"
 
-#include "platform/PlatformSettings.h"
-#include "resources/Resources.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include "platform/PlatformSettings.h"
+#include "resources/Resources.h"
 
 namespace {
 const QString MacTarget = QStringLiteral("macosx");
@@ -33,6 +33,12 @@ ApplLauncher::~ApplLauncher() = default;
 void ApplLauncher::writeLog(const QString& message)
 {
     logWriter.writeLog(message);
+}
+
+void ApplLauncher::writeToLog(const QString& message)
+{
+    if (auto* launcher = qobject_cast<ApplLauncher*>(QCoreApplication::instance()))
+        launcher->writeLog(message);
 }
 
 QString ApplLauncher::getTargetSystemName() const

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/LogWriter.h"
-
 #include <QApplication>
 #include <QString>
+
+#include "core/LogWriter.h"
 
 // The application object's base: the target-system name, the log and the start of an editor.
 class ApplLauncher : public QApplication
@@ -16,6 +16,9 @@ public:
     ~ApplLauncher() override;
 
     void writeLog(const QString& message);
+    // The same to the log of the running launcher, from code that has none at hand; nothing
+    // without one.
+    static void writeToLog(const QString& message);
     QString getTargetSystemName() const;
     bool openFileByApplication(const QString& filePath, const QString& executablePath);
 

@@ -9,18 +9,12 @@
 #include "launcher/ApplLauncher.h"
 #include "ui/CustomWebPage.h"
 #include "ui/PageNetworkAccess.h"
-
-namespace {
-void writeLog(const QString& message)
-{
-    if (auto* launcher = qobject_cast<ApplLauncher*>(QCoreApplication::instance()))
-        launcher->writeLog(message);
-}
-} // namespace
+#include "ui/PageScriptWatchdog.h"
 
 CustomWebView::CustomWebView(QWidget* parent)
     : QWebView(parent)
 {
+    PageScriptWatchdog::arm();
     setPage(new CustomWebPage(this));
 }
 
@@ -64,9 +58,10 @@ QWebView* CustomWebView::createWindow(QWebPage::WebWindowType)
     // The pages arrive over plain HTTP, so a page may name any address: only web addresses are
     // handed to the desktop, never local files, scripts or other programs' schemes.
     if (!PageNetworkAccess::isWebAddress(link)) {
-        writeLog(QStringLiteral("CustomWebView::createWindow: Ignored a link that is not http or "
-                                "https: %1")
-                     .arg(LogWriter::shortened(link.toString())));
+        ApplLauncher::writeToLog(
+            QStringLiteral("CustomWebView::createWindow: Ignored a link that is not http or "
+                           "https: %1")
+                .arg(LogWriter::shortened(link.toString())));
         return nullptr;
     }
     QDesktopServices::openUrl(link);

@@ -174,6 +174,9 @@ enum Hostile {
     UndecodablePage,
     LongAddress,
     FetchAfterLoad,
+    EndlessScript,
+    EndlessAfterTimers,
+    EndlessClickHandler,
 };
 
 const QString HostilePath = QStringLiteral("/hostile.htm");
@@ -182,6 +185,8 @@ const QByteArray GoodCopy = page(QStringLiteral("good copy"));
 const QSize PlantedPictureSize(97, 31);
 // Long enough for a loop of loads to show, and for an EventSource to reconnect (after 3 s).
 const int Settling = 4000;
+const QString EndlessFunction
+    = QStringLiteral("<script>function endless() { for (;;) {} }</script>");
 
 QString markerOf(const QString& html)
 {
@@ -731,6 +736,17 @@ void TestWebBrowserWidget::containsHostilePage_data()
     QTest::newRow("fetch past the limit after the load")
         << int(FetchAfterLoad) << restored << "events"
         << "events" << none << "/events";
+    // The page loads on and its copy is stored once the script is stopped.
+    const QString stopped = QStringLiteral("PageScriptWatchdog: Stopped a page script");
+    QTest::newRow("endless script") << int(EndlessScript) << stopped << "endless"
+                                    << "endless" << none << none;
+    // The engine's watchdog, armed by the first script, would take the second for a stale one.
+    QTest::newRow("endless script after a short one")
+        << int(EndlessAfterTimers) << stopped << "timers"
+        << "timers" << none << none;
+    QTest::newRow("endless script in a click handler")
+        << int(EndlessClickHandler) << stopped << "clicked"
+        << "handler" << none << none;
 }
 
 // Whatever the page does, the window answers, shows no box, keeps its files, writes a few lines
@@ -752,6 +768,10 @@ void TestWebBrowserWidget::containsHostilePage()
     widget->load(url);
     if (kind == LongAddress) {
         QTRY_COMPARE_WITH_TIMEOUT(shownMarker(), QStringLiteral("long link"), 20000);
+        pressOn(QStringLiteral("#link"));
+    }
+    if (kind == EndlessClickHandler) {
+        QTRY_VERIFY_WITH_TIMEOUT(log.newText().contains(QStringLiteral("HTML loaded")), 20000);
         pressOn(QStringLiteral("#link"));
     }
     QTRY_VERIFY2_WITH_TIMEOUT(log.newText().contains(awaited), qPrintable(log.newText()), 30000);
@@ -779,6 +799,8 @@ void TestWebBrowserWidget::containsHostilePage()
     if (kind == LongAddress) {
         QVERIFY(lines.filter(QStringLiteral("... (cut, ")).size() >= 3);
     }
+    if (kind == EndlessScript || kind == EndlessAfterTimers || kind == EndlessClickHandler)
+        QCOMPARE(lines.filter(awaited).size(), 1);
 }
 
 void TestWebBrowserWidget::prepareHostile(int kind, const QString& url)
@@ -891,6 +913,23 @@ void TestWebBrowserWidget::prepareHostile(int kind, const QString& url)
             LocalHttpServer::repeated("data: an event that never ends\n\n"), "text/event-stream");
         serveLive(QStringLiteral("events"),
             QStringLiteral("<script>new EventSource('/events');</script>"));
+        break;
+    case EndlessScript:
+        serveLive(QStringLiteral("endless"),
+            EndlessFunction + QStringLiteral("<script>endless();</script>"));
+        break;
+    case EndlessAfterTimers:
+        serveLive(QStringLiteral("timers"),
+            EndlessFunction
+                + QStringLiteral("<script>setTimeout(function () {}, 0); setTimeout(endless, 5);"
+                                 "</script>"));
+        break;
+    case EndlessClickHandler:
+        serveLive(QStringLiteral("handler"),
+            EndlessFunction
+                + QStringLiteral("<div id=\"link\" style=\"display:block;height:40px\""
+                                 " onclick=\"document.getElementById('marker').textContent ="
+                                 " 'clicked'; endless();\">the handler</div>"));
         break;
     }
 }
