@@ -25,10 +25,11 @@ qint64 now()
     return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
 }
 
-bool isWatchdogTimer(const QObject* receiver, const QEvent* event)
+// The engine is built without type information, which the undefined-behaviour checker takes for
+// an object of no type at all.
+__attribute__((no_sanitize("vptr"))) bool isWatchdogTimer(const QObject* receiver)
 {
-    return event->type() == QEvent::Timer
-        && qstrcmp(receiver->metaObject()->className(), WatchdogTimerClass) == 0;
+    return qstrcmp(receiver->metaObject()->className(), WatchdogTimerClass) == 0;
 }
 
 // Qt may end a coarse timer up to 5% of its interval early and on a whole millisecond, and the
@@ -67,8 +68,9 @@ bool beforeEvent(void** data)
 {
     const auto* receiver = static_cast<const QObject*>(data[0]);
     const auto* event = static_cast<const QEvent*>(data[1]);
-    if (!isWatchdogTimer(receiver, event)
-        || receiver->thread() == QCoreApplication::instance()->thread())
+    if (event->type() != QEvent::Timer
+        || QThread::currentThread() == QCoreApplication::instance()->thread()
+        || !isWatchdogTimer(receiver))
         return false;
     waitOutEarlyEnd(receiver, static_cast<const QTimerEvent*>(event)->timerId());
     reportStopOnce();
