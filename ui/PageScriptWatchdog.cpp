@@ -17,8 +17,12 @@ const char* const LimitVariable = "JSC_watchdog";
 // The object that carries each timer of the engine's watchdog on the watchdog's own thread.
 const char* const WatchdogTimerClass = "WTF::WorkQueue::WorkItemQt";
 
-std::atomic<qint64> lastTurn { 0 };
-std::atomic<qint64> reportedTurn { 0 };
+// When the main thread began its latest event, and whether it waits for events since. Every event
+// passes here before it is handled, so a script that runs past the limit holds its event that
+// long.
+std::atomic<qint64> mainEventStart { 0 };
+std::atomic<bool> mainWaiting { true };
+std::atomic<qint64> reportedEventStart { 0 };
 
 qint64 now()
 {
@@ -47,12 +51,13 @@ void waitOutEarlyEnd(const QObject* receiver, int timerId)
     QThread::msleep(ulong(interval / 16 + 4));
 }
 
-// When the watchdog's timer ends while the main loop has not turned for the limit, one script
-// has held the window that long, and the engine stops it at its next check.
+// When the watchdog's timer ends while one event of the main thread has lasted the limit, a
+// script has held the window that long, and the engine stops it at its next check.
 void reportStopOnce()
 {
-    const qint64 turn = lastTurn.load();
-    if (now() - turn < PageScriptWatchdog::TimeLimit || reportedTurn.exchange(turn) == turn)
+    const qint64 start = mainEventStart.load();
+    if (mainWaiting || now() - start < PageScriptWatchdog::TimeLimit
+        || reportedEventStart.exchange(start) == start)
         return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -68,9 +73,12 @@ bool beforeEvent(void** data)
 {
     const auto* receiver = static_cast<const QObject*>(data[0]);
     const auto* event = static_cast<const QEvent*>(data[1]);
-    if (event->type() != QEvent::Timer
-        || QThread::currentThread() == QCoreApplication::instance()->thread()
-        || !isWatchdogTimer(receiver))
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        mainEventStart = now();
+        mainWaiting = false;
+        return false;
+    }
+    if (event->type() != QEvent::Timer || !isWatchdogTimer(receiver))
         return false;
     waitOutEarlyEnd(receiver, static_cast<const QTimerEvent*>(event)->timerId());
     reportStopOnce();
@@ -101,9 +109,8 @@ void arm()
         return;
     armed = true;
     startEngineWithLimit();
-    lastTurn = now();
     QObject::connect(QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()),
-        &QAbstractEventDispatcher::awake, [] { lastTurn = now(); });
+        &QAbstractEventDispatcher::aboutToBlock, [] { mainWaiting = true; });
     QInternal::registerCallback(QInternal::EventNotifyCallback, beforeEvent);
 }
 

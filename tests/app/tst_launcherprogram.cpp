@@ -89,6 +89,7 @@ private slots:
     void offersNewerLauncherBeforeNamedFile();
     void givesUpOnEndlessNewsPage();
     void containsHostileNewsPage();
+    void stopsEndlessPageScripts();
     void opensBrowserOnlyAfterUserPress();
     void installsWhereOnlyTheProxyResolvesNames();
     void loadsWebKitOnlyWithWindows();
@@ -889,6 +890,22 @@ void TestLauncherProgram::containsHostileNewsPage()
     const QStringList pageLines
         = logText().split(QLatin1Char('\n')).filter(QStringLiteral("WebBrowserWidget::"));
     QVERIFY2(pageLines.size() <= 40, qPrintable(QString::number(pageLines.size())));
+}
+
+// Pages whose script never ends: it is stopped, and the window then closes when the user asks.
+void TestLauncherProgram::stopsEndlessPageScripts()
+{
+    const QByteArray endless
+        = "<html><body><p>endless</p><script>for (;;) {}</script></body></html>";
+    server->serve(NewsPath, 200, endless, "text/html");
+    server->serve(HowtoPath, 200, endless, "text/html");
+    QProcess* child = startLauncher({}, files->path());
+    const quint32 window = xvfb.waitForWindow(MainTitle, child);
+    QVERIFY(window);
+    QVERIFY2(waitForLog(QStringLiteral("PageScriptWatchdog: Stopped a page script"), child),
+        qPrintable(logText()));
+    QVERIFY(xvfb.closeWindow(window));
+    QCOMPARE(outcome(child), exited(0));
 }
 
 // A page that asks for a window again and again, over a link that covers it: the desktop's

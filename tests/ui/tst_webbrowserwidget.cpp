@@ -185,6 +185,7 @@ const QByteArray GoodCopy = page(QStringLiteral("good copy"));
 const QSize PlantedPictureSize(97, 31);
 // Long enough for a loop of loads to show, and for an EventSource to reconnect (after 3 s).
 const int Settling = 4000;
+const QString StoppedScript = QStringLiteral("PageScriptWatchdog: Stopped a page script");
 const QString EndlessFunction
     = QStringLiteral("<script>function endless() { for (;;) {} }</script>");
 
@@ -737,7 +738,7 @@ void TestWebBrowserWidget::containsHostilePage_data()
         << int(FetchAfterLoad) << restored << "events"
         << "events" << none << "/events";
     // The page loads on and its copy is stored once the script is stopped.
-    const QString stopped = QStringLiteral("PageScriptWatchdog: Stopped a page script");
+    const QString stopped = StoppedScript;
     QTest::newRow("endless script") << int(EndlessScript) << stopped << "endless"
                                     << "endless" << none << none;
     // The engine's watchdog, armed by the first script, would take the second for a stale one.
@@ -799,8 +800,9 @@ void TestWebBrowserWidget::containsHostilePage()
     if (kind == LongAddress) {
         QVERIFY(lines.filter(QStringLiteral("... (cut, ")).size() >= 3);
     }
-    if (kind == EndlessScript || kind == EndlessAfterTimers || kind == EndlessClickHandler)
-        QCOMPARE(lines.filter(awaited).size(), 1);
+    const bool endless
+        = kind == EndlessScript || kind == EndlessAfterTimers || kind == EndlessClickHandler;
+    QCOMPARE(lines.filter(StoppedScript).size(), endless ? 1 : 0);
 }
 
 void TestWebBrowserWidget::prepareHostile(int kind, const QString& url)
