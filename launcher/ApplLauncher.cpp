@@ -1,12 +1,12 @@
 #include "ApplLauncher.h"
 
-#include "platform/PlatformSettings.h"
-#include "resources/Resources.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include "platform/PlatformSettings.h"
+#include "resources/Resources.h"
 
 namespace {
 const QString MacTarget = QStringLiteral("macosx");

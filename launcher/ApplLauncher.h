@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/LogWriter.h"
-
 #include <QApplication>
 #include <QString>
+
+#include "core/LogWriter.h"
 
 // The application object's base: the target-system name, the log and the start of an editor.
 class ApplLauncher : public QApplication
