@@ -1,13 +1,13 @@
 #include "BenchFixture.h"
 
+#include <QJsonArray>
+#include <QStringList>
+
 #include "core/ApplInfo.h"
 #include "core/HistoryInfo.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/UpdateDocumentMaker.h"
-
-#include <QJsonArray>
-#include <QStringList>
 
 namespace BenchFixture {
 

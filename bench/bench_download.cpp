@@ -8,13 +8,6 @@
 // neither time nor memory. The served installers are sparse files (200 MiB and 4 GiB), so that
 // the site takes no disk.
 
-#include "launcher/ProcessLauncher.h"
-#include "launcher/ApplUpdater.h"
-#include "platform/Sha256.h"
-#include "tests/support/ProcessMemory.h"
-#include "tests/support/SigningKeys.h"
-#include "tests/support/TestHome.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,10 +21,16 @@
 #include <QThread>
 #include <QUrl>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+
+#include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "platform/Sha256.h"
+#include "tests/support/ProcessMemory.h"
+#include "tests/support/SigningKeys.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 

@@ -1,13 +1,6 @@
 // Each case of the launcher's cost table beside its floor, in the same run: whole processes,
 // started alternately so that the machine's load falls on both alike, and the ratio of their
 // medians. See README.md for the cases, their floors and the goals.
-#include "bench/BenchFixture.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/ProjectFileMaker.h"
-#include "tests/support/StandInProgram.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/UpdateDocumentMaker.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +12,13 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include "bench/BenchFixture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProjectFileMaker.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 namespace {
 const int GuardMs = 120000;

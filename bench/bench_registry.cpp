@@ -1,13 +1,12 @@
-#include "core/Registry.h"
-
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include "core/Registry.h"
 
 namespace {
 // A registry folder whose uninstall key holds `count` entries, the first `ours` of them editor

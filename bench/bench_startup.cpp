@@ -1,11 +1,3 @@
-#include "bench/BenchFixture.h"
-#include "core/ApplInfo.h"
-#include "launcher/EditorLaunch.h"
-#include "launcher/ProcessLauncher.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/UpdateDocumentMaker.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,10 +5,17 @@
 #include <QTranslator>
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#include "bench/BenchFixture.h"
+#include "core/ApplInfo.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 namespace {
 // The bench runs itself with this argument for one start-up in a process of its own.

@@ -1,12 +1,12 @@
 // One catalogue query in a fresh process, as the first query of a start makes it: the scan of the
 // uninstall key and the rebuild and mirror of the catalogue. Prints the nanoseconds it took and
 // the number of editors found.
-#include "core/Registry.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+
+#include "core/Registry.h"
 
 int main(int argc, char* argv[])
 {

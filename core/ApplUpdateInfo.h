@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ApplVersion.h"
-
 #include <QHash>
 #include <QJsonObject>
+
+#include "core/ApplVersion.h"
 
 // One application version offered by the update document, with its installer's address and
 // file name per target system. It has no edition.

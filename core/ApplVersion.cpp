@@ -1,8 +1,8 @@
 #include "ApplVersion.h"
 
-#include "core/Utility.h"
-
 #include <QStringList>
+
+#include "core/Utility.h"
 
 namespace {
 const QString Launcher = QStringLiteral("launcher");

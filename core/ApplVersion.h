@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/BaseObject.h"
-
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include "core/BaseObject.h"
 
 // The version of one application: type ("launcher" or "editor"), display name, edition
 // ("release" or "inhouse"), the dotted version text and that text parsed into numbers.

@@ -1,10 +1,10 @@
 #include "EditorDocManager.h"
 
-#include "core/EditorDocument.h"
-#include "core/EditorDocumentXML.h"
-
 #include <QDateTime>
 #include <QFileInfo>
+
+#include "core/EditorDocument.h"
+#include "core/EditorDocumentXML.h"
 
 EditorDocManager::EditorDocManager(QObject* parent, const QString& path)
     : QObject(parent)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/EditorInfo.h"
-
 #include <QImage>
 #include <QObject>
 #include <QString>
+
+#include "core/EditorInfo.h"
 
 class EditorDocument;
 

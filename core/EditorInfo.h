@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ApplVersion.h"
-
 #include <QJsonObject>
+
+#include "core/ApplVersion.h"
 
 // One installed application version: its executable and its uninstall command.
 class EditorInfo : public ApplVersion

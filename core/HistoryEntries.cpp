@@ -1,9 +1,9 @@
 #include "HistoryEntries.h"
 
 #include <QChar>
+#include <QJsonDocument>
 #include <QtAlgorithms>
 #include <QtEndian>
-#include <QJsonDocument>
 
 #include <climits>
 #include <cstring>

@@ -1,13 +1,13 @@
 #include "HistoryInfo.h"
 
-#include "core/EditorInfo.h"
-
 #include <QJsonValue>
 #include <QVariant>
 
 #include <climits>
 #include <cmath>
 #include <iterator>
+
+#include "core/EditorInfo.h"
 
 namespace {
 const QLatin1String SerialNoKey("serial_no");

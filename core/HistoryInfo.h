@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ApplVersion.h"
-
 #include <QJsonObject>
+
+#include "core/ApplVersion.h"
 
 // One recent-use entry: the project file that an editor version was started on, and when.
 class HistoryInfo : public ApplVersion

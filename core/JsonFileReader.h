@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/TextFileReader.h"
-
 #include <QByteArray>
 #include <QJsonDocument>
+
+#include "core/TextFileReader.h"
 
 // Reads a whole text file and parses it as JSON into document.
 class JsonFileReader : public TextFileReader

@@ -1,10 +1,5 @@
 #include "Registry.h"
 
-#include "core/JsonFileReader.h"
-#include "core/JsonText.h"
-#include "platform/DerivedFile.h"
-#include "platform/NativeRegistry.h"
-
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -16,6 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+
+#include "core/JsonFileReader.h"
+#include "core/JsonText.h"
+#include "platform/DerivedFile.h"
+#include "platform/NativeRegistry.h"
 
 namespace {
 const QString Applications = QStringLiteral("applications");

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "core/BaseObject.h"
-#include "core/EditorInfo.h"
-#include "platform/DerivedFile.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
@@ -12,6 +8,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include "core/BaseObject.h"
+#include "core/EditorInfo.h"
+#include "platform/DerivedFile.h"
 
 // The catalogue of the launcher and editor versions installed on the machine. The uninstall
 // registry is its source of truth: every query rescans it, rebuilds "applications" in doc from

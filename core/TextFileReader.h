@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/BaseObject.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include "core/BaseObject.h"
 
 // Reads a whole text file (UTF-8, or the encoding of its byte-order mark). A file larger than
 // MaxSize is not read.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/BaseObject.h"
-
 #include <QIODevice>
 #include <QString>
+
+#include "core/BaseObject.h"
 
 class QSaveFile;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/BaseObject.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include "core/BaseObject.h"
 
 // The version and address of one web page, "newsweb" or "howtoweb": as the update document
 // offers it, and as the state file remembers the one the user has seen.

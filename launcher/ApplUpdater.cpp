@@ -1,24 +1,12 @@
 #include "ApplUpdater.h"
 
-#include "launcher/ProcessLauncher.h"
-#include "core/Registry.h"
-#include "core/Utility.h"
-#include "net/BinaryFileWriter.h"
-#include "net/BodyDecoder.h"
-#include "net/ReplyReader.h"
-#include "net/TransferCheck.h"
-#include "platform/FileSystemSpace.h"
-#include "platform/ProcessStarter.h"
-#include "platform/Sha256.h"
-#include "platform/SignatureVerifier.h"
-
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -29,6 +17,18 @@
 #include <QUrl>
 
 #include <algorithm>
+
+#include "core/Registry.h"
+#include "core/Utility.h"
+#include "launcher/ProcessLauncher.h"
+#include "net/BinaryFileWriter.h"
+#include "net/BodyDecoder.h"
+#include "net/ReplyReader.h"
+#include "net/TransferCheck.h"
+#include "platform/FileSystemSpace.h"
+#include "platform/ProcessStarter.h"
+#include "platform/Sha256.h"
+#include "platform/SignatureVerifier.h"
 
 namespace {
 const QString Editor = QStringLiteral("editor");

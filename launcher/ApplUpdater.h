@@ -1,9 +1,5 @@
 #pragma once
 
-#include "core/ApplUpdateInfo.h"
-#include "core/EditorInfo.h"
-#include "core/WebUpdateInfo.h"
-
 #include <QJsonDocument>
 #include <QList>
 #include <QObject>
@@ -11,6 +7,10 @@
 #include <QTimer>
 
 #include <memory>
+
+#include "core/ApplUpdateInfo.h"
+#include "core/EditorInfo.h"
+#include "core/WebUpdateInfo.h"
 
 class BinaryFileWriter;
 class BodyDecoder;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "net/OfflineFileInfo.h"
-
 #include <QString>
+
+#include "net/OfflineFileInfo.h"
 
 class ProcessLauncher;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/BaseObject.h"
-
 #include <QString>
 
 #include <memory>
+
+#include "core/BaseObject.h"
 
 class QTemporaryFile;
 

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <limits>
-
 #include <zlib.h>
 
 class QNetworkReply;

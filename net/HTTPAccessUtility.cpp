@@ -1,8 +1,5 @@
 #include "HTTPAccessUtility.h"
 
-#include "net/BodyDecoder.h"
-#include "net/TransferCheck.h"
-
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,6 +7,9 @@
 #include <QUrl>
 
 #include <memory>
+
+#include "net/BodyDecoder.h"
+#include "net/TransferCheck.h"
 
 namespace {
 // What Qt holds of the body before it is read off; the transfer waits for the reader beyond it.

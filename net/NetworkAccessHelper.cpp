@@ -1,9 +1,9 @@
 #include "NetworkAccessHelper.h"
 
-#include "platform/PlatformSettings.h"
-
 #include <QHostInfo>
 #include <QNetworkProxy>
+
+#include "platform/PlatformSettings.h"
 
 NetworkAccessHelper::NetworkAccessHelper(QObject* parent)
     : QObject(parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/BaseObject.h"
-
 #include <QString>
+
+#include "core/BaseObject.h"
 
 // One entry of the offline-copy index: the serial number that names the copy of a URL.
 class OfflineFileInfo : public BaseObject

@@ -1,13 +1,13 @@
 #include "ProxyHelper.h"
 
-#include "platform/NativeRegistry.h"
-#include "platform/PlatformSettings.h"
-
 #include <QFileInfo>
 #include <QNetworkProxy>
 #include <QStringList>
 
 #include <algorithm>
+
+#include "platform/NativeRegistry.h"
+#include "platform/PlatformSettings.h"
 
 ProxyHelper::ProxyStatus ProxyHelper::detectProxy(bool fromRegistry) const
 {

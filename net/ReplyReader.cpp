@@ -1,8 +1,8 @@
 #include "ReplyReader.h"
 
-#include "net/BinaryFileWriter.h"
-
 #include <QMutexLocker>
+
+#include "net/BinaryFileWriter.h"
 
 ReplyReader::ReplyReader(BinaryFileWriter* writer, qint64 totalBytes)
     : writer(writer)

@@ -1,8 +1,5 @@
 #include "NativeRegistry.h"
 
-#include "platform/PlatformSettings.h"
-#include "platform/RegularFile.h"
-
 #include <QAtomicInteger>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +7,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/PlatformSettings.h"
+#include "platform/RegularFile.h"
 
 namespace {
 // An anonymous in-memory file holding one reading of a key's file. It has no name in any folder,

@@ -1,18 +1,17 @@
 #include "SignatureVerifier.h"
 
-#include "platform/PlatformSettings.h"
-#include "platform/Sha256.h"
-
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-
-#include <memory>
 #include <vector>
+
+#include "platform/PlatformSettings.h"
+#include "platform/Sha256.h"
 
 namespace {
 

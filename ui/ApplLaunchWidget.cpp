@@ -1,11 +1,11 @@
 #include "ApplLaunchWidget.h"
 #include "ui_ApplLaunchWidget.h"
 
-#include "launcher/ProcessLauncher.h"
-
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+
+#include "launcher/ProcessLauncher.h"
 
 ApplLaunchWidget::ApplLaunchWidget(QWidget* parent)
     : QWidget(parent)

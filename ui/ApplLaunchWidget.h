@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/EditorInfo.h"
-
 #include <QString>
 #include <QWidget>
+
+#include "core/EditorInfo.h"
 
 class ProcessLauncher;
 class QMouseEvent;

@@ -1,14 +1,14 @@
 #include "EditorInstallWidget.h"
 #include "ui_EditorInstallWidget.h"
 
-#include "core/ApplUpdateInfo.h"
-#include "launcher/ProcessLauncher.h"
-#include "core/ScreenInfo.h"
-#include "ui/PackageManager.h"
-
 #include <QAbstractItemView>
 #include <QIcon>
 #include <QStyledItemDelegate>
+
+#include "core/ApplUpdateInfo.h"
+#include "core/ScreenInfo.h"
+#include "launcher/ProcessLauncher.h"
+#include "ui/PackageManager.h"
 
 EditorInstallWidget::EditorInstallWidget(QWidget* parent)
     : QWidget(parent)

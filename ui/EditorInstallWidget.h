@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/DeferredRebuild.h"
-
 #include <QWidget>
+
+#include "ui/DeferredRebuild.h"
 
 namespace Ui {
 class EditorInstallWidget;

@@ -2,11 +2,11 @@
 #include "ui_HomeForm.h"
 
 #include "core/ApplInfo.h"
-#include "launcher/ProcessLauncher.h"
-#include "ui/StyleSheet.h"
 #include "core/TimerStopper.h"
 #include "core/WebUpdateInfo.h"
+#include "launcher/ProcessLauncher.h"
 #include "ui/PreferenceDialog.h"
+#include "ui/StyleSheet.h"
 
 namespace {
 const int TimerInterval = 5 * 60 * 1000;

@@ -1,14 +1,14 @@
 #include "InstalledEditorWidget.h"
 #include "ui_InstalledEditorWidget.h"
 
+#include <QListWidgetItem>
+
 #include "core/ApplInfo.h"
-#include "launcher/EditorLaunch.h"
-#include "launcher/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
 #include "launcher/ApplUpdater.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
 #include "ui/VersionDescWidget.h"
-
-#include <QListWidgetItem>
 
 InstalledEditorWidget::InstalledEditorWidget(QWidget* parent)
     : QWidget(parent)

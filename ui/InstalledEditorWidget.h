@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QWidget>
+
 #include "core/ApplUpdateInfo.h"
 #include "core/EditorInfo.h"
 #include "ui/DeferredRebuild.h"
-
-#include <QList>
-#include <QWidget>
 
 namespace Ui {
 class InstalledEditorWidget;

@@ -1,16 +1,16 @@
 #include "LaunchButtonWidget.h"
 #include "ui_LaunchButtonWidget.h"
 
-#include "core/ApplInfo.h"
-#include "launcher/EditorLaunch.h"
-#include "launcher/ProcessLauncher.h"
-#include "core/ScreenInfo.h"
-#include "ui/ApplLaunchWidget.h"
-
 #include <QListWidgetItem>
 #include <QTimer>
 
 #include <algorithm>
+
+#include "core/ApplInfo.h"
+#include "core/ScreenInfo.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
+#include "ui/ApplLaunchWidget.h"
 
 LaunchButtonWidget::LaunchButtonWidget(QWidget* parent)
     : QWidget(parent)

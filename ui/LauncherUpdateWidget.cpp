@@ -1,15 +1,15 @@
 #include "LauncherUpdateWidget.h"
 #include "ui_LauncherUpdateWidget.h"
 
-#include "core/ApplInfo.h"
-#include "core/ApplUpdateInfo.h"
-#include "launcher/ProcessLauncher.h"
-#include "ui/StyleSheet.h"
-#include "launcher/ApplUpdater.h"
-#include "ui/DownloadDialog.h"
-
 #include <QCoreApplication>
 #include <QMessageBox>
+
+#include "core/ApplInfo.h"
+#include "core/ApplUpdateInfo.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "ui/DownloadDialog.h"
+#include "ui/StyleSheet.h"
 
 namespace {
 const QString Launcher = QStringLiteral("launcher");

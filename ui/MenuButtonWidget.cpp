@@ -1,8 +1,8 @@
 #include "MenuButtonWidget.h"
 #include "ui_MenuButtonWidget.h"
 
-#include "launcher/ProcessLauncher.h"
 #include "core/ScreenInfo.h"
+#include "launcher/ProcessLauncher.h"
 
 namespace {
 const QString InfoIcon = QStringLiteral(":/icons/info.png");

@@ -1,16 +1,16 @@
 #include "PackageManager.h"
 
+#include <QMessageBox>
+#include <QWidget>
+
 #include "core/ApplInfo.h"
-#include "launcher/EditorLaunch.h"
-#include "launcher/ProcessLauncher.h"
 #include "core/Registry.h"
 #include "core/ScreenInfo.h"
 #include "launcher/ApplUpdater.h"
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
 #include "ui/DownloadDialog.h"
 #include "ui/UpdateHistoryWidget.h"
-
-#include <QMessageBox>
-#include <QWidget>
 
 namespace {
 const int UpdateMode = 1;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/EditorInfo.h"
-
 #include <QObject>
 #include <QString>
+
+#include "core/EditorInfo.h"
 
 class ProcessLauncher;
 class QWidget;

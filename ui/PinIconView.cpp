@@ -1,9 +1,9 @@
 #include "PinIconView.h"
 
+#include <QMouseEvent>
+
 #include "ui/IconImage.h"
 #include "ui/PinIconWidget.h"
-
-#include <QMouseEvent>
 
 PinIconView::PinIconView(QWidget* parent)
     : QGraphicsView(parent)

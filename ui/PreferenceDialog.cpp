@@ -1,11 +1,11 @@
 #include "PreferenceDialog.h"
 #include "ui_PreferenceDialog.h"
 
-#include "launcher/EditorLaunch.h"
-#include "launcher/ProcessLauncher.h"
-
 #include <QCloseEvent>
 #include <QMessageBox>
+
+#include "launcher/EditorLaunch.h"
+#include "launcher/ProcessLauncher.h"
 
 PreferenceDialog::PreferenceDialog(QWidget* parent)
     : QDialog(parent)

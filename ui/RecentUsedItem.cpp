@@ -1,12 +1,12 @@
 #include "RecentUsedItem.h"
 
-#include "core/EditorDocManager.h"
-#include "launcher/ProcessLauncher.h"
-#include "core/Utility.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+
+#include "core/EditorDocManager.h"
+#include "core/Utility.h"
+#include "launcher/ProcessLauncher.h"
 
 namespace {
 const int ThumbnailSide = 150;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/HistoryInfo.h"
-
 #include <QImage>
 #include <QMetaType>
 #include <QString>
+
+#include "core/HistoryInfo.h"
 
 class ProcessLauncher;
 

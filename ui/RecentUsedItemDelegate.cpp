@@ -1,10 +1,10 @@
 #include "RecentUsedItemDelegate.h"
 
-#include "ui/RecentUsedItem.h"
-
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+
+#include "ui/RecentUsedItem.h"
 
 namespace {
 void drawCentred(QPainter* painter, const QRect& rect, int pointSize, const QString& text)

@@ -1,16 +1,16 @@
 #include "RecentUsedWidget.h"
 #include "ui_RecentUsedWidget.h"
 
-#include "core/ApplInfo.h"
-#include "launcher/ProcessLauncher.h"
-#include "core/Utility.h"
-#include "ui/RecentUsedItem.h"
-#include "ui/RecentUsedItemDelegate.h"
-
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTimer>
+
+#include "core/ApplInfo.h"
+#include "core/Utility.h"
+#include "launcher/ProcessLauncher.h"
+#include "ui/RecentUsedItem.h"
+#include "ui/RecentUsedItemDelegate.h"
 
 namespace {
 const int MaxShownHistories = 100;

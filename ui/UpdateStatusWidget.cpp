@@ -1,8 +1,8 @@
 #include "UpdateStatusWidget.h"
 #include "ui_UpdateStatusWidget.h"
 
-#include "launcher/ProcessLauncher.h"
 #include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
 
 UpdateStatusWidget::UpdateStatusWidget(QWidget* parent)
     : QWidget(parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/EditorInfo.h"
-
 #include <QWidget>
+
+#include "core/EditorInfo.h"
 
 namespace Ui {
 class UpdateStatusWidget;

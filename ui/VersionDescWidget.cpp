@@ -1,13 +1,13 @@
 #include "VersionDescWidget.h"
 #include "ui_VersionDescWidget.h"
 
-#include "ui/DeferredRebuild.h"
-#include "ui/PackageManager.h"
-#include "ui/StyleSheet.h"
-
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include "ui/DeferredRebuild.h"
+#include "ui/PackageManager.h"
+#include "ui/StyleSheet.h"
 
 namespace {
 // The area of the row whose presses open the menu, bounds included.

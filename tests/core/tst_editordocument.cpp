@@ -1,10 +1,3 @@
-#include "core/EditorDocManager.h"
-#include "core/EditorDocument.h"
-#include "core/EditorDocumentXML.h"
-#include "core/EditorInfo.h"
-#include "tests/support/ProjectFileMaker.h"
-#include "tests/support/TestFiles.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +5,13 @@
 #include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "core/EditorDocManager.h"
+#include "core/EditorDocument.h"
+#include "core/EditorDocumentXML.h"
+#include "core/EditorInfo.h"
+#include "tests/support/ProjectFileMaker.h"
+#include "tests/support/TestFiles.h"
 
 using Entries = QList<ProjectFileMaker::Entry>;
 Q_DECLARE_METATYPE(ProjectFileMaker::Entry)

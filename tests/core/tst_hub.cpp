@@ -1,9 +1,9 @@
+#include <QSignalSpy>
+#include <QTest>
+
 #include "core/DateTimeNotifier.h"
 #include "core/ScreenInfo.h"
 #include "core/TimerStopper.h"
-
-#include <QSignalSpy>
-#include <QTest>
 
 class TestHub : public QObject
 {

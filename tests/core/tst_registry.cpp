@@ -1,10 +1,5 @@
-#include "core/Registry.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestHome.h"
-
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +7,11 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QTextCodec>
+
+#include "core/Registry.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestHome.h"
 
 Q_DECLARE_METATYPE(RegistryProduct)
 

@@ -1,11 +1,11 @@
+#include <QJsonDocument>
+#include <QTest>
+
 #include "core/ApplUpdateInfo.h"
 #include "core/ApplVersion.h"
 #include "core/EditorInfo.h"
 #include "core/HistoryInfo.h"
 #include "core/WebUpdateInfo.h"
-
-#include <QJsonDocument>
-#include <QTest>
 
 using Numbers = QList<quint32>;
 Q_DECLARE_METATYPE(Numbers)

@@ -1,14 +1,3 @@
-#include "core/EditorDocManager.h"
-#include "launcher/ProcessLauncher.h"
-#include "core/Registry.h"
-#include "launcher/ApplUpdater.h"
-#include "platform/ProcessStarter.h"
-#include "platform/SignatureVerifier.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestHome.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +9,17 @@
 #include <QTest>
 #include <QTextCodec>
 #include <QXmlStreamReader>
+
+#include "core/EditorDocManager.h"
+#include "core/Registry.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "platform/ProcessStarter.h"
+#include "platform/SignatureVerifier.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestHome.h"
 
 // The demo as the launcher meets it: the sample update site (its document, pages and signed
 // installers), the sample registry with its stand-in editors, and the sample projects.

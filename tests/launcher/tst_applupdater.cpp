@@ -1,14 +1,14 @@
-#include "launcher/ApplUpdater.h"
-#include "core/Registry.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/UpdateDocumentMaker.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopedPointer>
 #include <QTest>
+
+#include "core/Registry.h"
+#include "launcher/ApplUpdater.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 // The three questions of what to offer: the newest of a newer major.minor than an installed
 // version, its newest patch, and the newest version of an application type.

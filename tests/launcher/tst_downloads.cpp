@@ -1,20 +1,3 @@
-#include "launcher/ProcessLauncher.h"
-#include "core/Registry.h"
-#include "launcher/ApplUpdater.h"
-#include "platform/FileSystemSpace.h"
-#include "platform/Sha256.h"
-#include "tests/support/CompressedBody.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/ProcessMemory.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/SigningKeys.h"
-#include "tests/support/SmallDisk.h"
-#include "tests/support/StandInProgram.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestHome.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -30,6 +13,23 @@
 
 #include <algorithm>
 #include <memory>
+
+#include "core/Registry.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "platform/FileSystemSpace.h"
+#include "platform/Sha256.h"
+#include "tests/support/CompressedBody.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/SigningKeys.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestHome.h"
 
 class TestDownloads : public QObject
 {

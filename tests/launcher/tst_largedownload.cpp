@@ -1,11 +1,3 @@
-#include "launcher/ProcessLauncher.h"
-#include "launcher/ApplUpdater.h"
-#include "platform/Sha256.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/ProcessMemory.h"
-#include "tests/support/SigningKeys.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +7,14 @@
 
 #include <algorithm>
 #include <limits>
+
+#include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "platform/Sha256.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
+#include "tests/support/SigningKeys.h"
 
 // An installer larger than 4 GiB, made by the server as it is sent, downloaded through the
 // engine: it arrives whole, its manifest signature verifies, the progress counts past the 32-bit

@@ -1,5 +1,14 @@
-#include "launcher/ProcessLauncher.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QScopedPointer>
+#include <QTest>
+#include <QTranslator>
+
 #include "core/ApplInfo.h"
+#include "launcher/ProcessLauncher.h"
 #include "platform/NativeRegistry.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
@@ -10,15 +19,6 @@
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QNetworkProxy>
-#include <QScopedPointer>
-#include <QTest>
-#include <QTranslator>
 
 // The application object started with a project file among switches and other texts: the
 // command-line road, with stand-in editors that record the arguments they are started with.

@@ -1,13 +1,13 @@
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTranslator>
+
 #include "launcher/ProcessLauncher.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTest>
-#include <QTranslator>
 
 // The application object started on a file that is no project: it says so and opens nothing.
 class TestOpenUnsupported : public QObject

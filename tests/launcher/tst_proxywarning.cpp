@@ -1,3 +1,8 @@
+#include <QFile>
+#include <QNetworkProxy>
+#include <QTest>
+#include <QTranslator>
+
 #include "launcher/ProcessLauncher.h"
 #include "platform/NativeRegistry.h"
 #include "tests/support/LauncherTestMain.h"
@@ -7,11 +12,6 @@
 #include "tests/support/SavedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
-
-#include <QFile>
-#include <QNetworkProxy>
-#include <QTest>
-#include <QTranslator>
 
 // The start-up warning of proxy settings that the launcher cannot honour, for each kind of
 // setting in the environment and in the Internet settings: the application object starts once

@@ -1,10 +1,3 @@
-#include "launcher/ProcessLauncher.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/UpdateDocumentMaker.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +5,13 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QTranslator>
+
+#include "launcher/ProcessLauncher.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
 
 // A start-up that fails at one stage, ZARMOT_FAILURE (built once per failure): the stages before
 // it keep what they wrote, the log names the reason last and the exit code stays 1. The update

@@ -1,15 +1,15 @@
-#include "launcher/ProcessLauncher.h"
-#include "core/ApplInfo.h"
-#include "launcher/ApplUpdater.h"
-#include "platform/PlatformSettings.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/RegistryFixture.h"
-
 #include <QFile>
 #include <QScopedPointer>
 #include <QTest>
 #include <QTranslator>
+
+#include "core/ApplInfo.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "platform/PlatformSettings.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RegistryFixture.h"
 
 // The application object started with one switch, ZARMOT_SWITCH (built once per switch), on a
 // first run: no state file, no offline copies, and an update server that cannot be reached.

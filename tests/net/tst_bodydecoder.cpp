@@ -1,7 +1,7 @@
+#include <QtTest>
+
 #include "net/BodyDecoder.h"
 #include "tests/support/CompressedBody.h"
-
-#include <QtTest>
 
 // The decoder hands a compressed body on in pieces of the caller's size, however the server's
 // bytes were split on their way.

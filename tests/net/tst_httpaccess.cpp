@@ -1,10 +1,3 @@
-#include "net/HTTPAccessUtility.h"
-#include "net/NetworkAccessHelper.h"
-#include "tests/support/CompressedBody.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/ProcessMemory.h"
-#include "tests/support/SavedEnvironment.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +6,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include "net/HTTPAccessUtility.h"
+#include "net/NetworkAccessHelper.h"
+#include "tests/support/CompressedBody.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProcessMemory.h"
+#include "tests/support/SavedEnvironment.h"
 
 class TestHttpAccess : public QObject
 {

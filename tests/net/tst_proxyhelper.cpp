@@ -1,12 +1,12 @@
+#include <QNetworkProxy>
+#include <QTest>
+
 #include "net/ProxyHelper.h"
 #include "platform/NativeRegistry.h"
 #include "tests/support/MessageCapture.h"
 #include "tests/support/SavedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
-
-#include <QNetworkProxy>
-#include <QTest>
 
 class TestProxyHelper : public QObject
 {

@@ -1,13 +1,13 @@
-#include "net/BinaryFileWriter.h"
-#include "net/ReplyReader.h"
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/TestFiles.h"
-
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <utility>
+
+#include "net/BinaryFileWriter.h"
+#include "net/ReplyReader.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 using Sizes = std::pair<qlonglong, qlonglong>;

@@ -1,9 +1,3 @@
-#include "platform/NativeRegistry.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/SavedEnvironment.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestHome.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +5,12 @@
 #include <QTest>
 
 #include <type_traits>
+
+#include "platform/NativeRegistry.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/SavedEnvironment.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestHome.h"
 
 class TestNativeRegistry : public QObject
 {

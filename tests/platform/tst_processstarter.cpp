@@ -1,7 +1,3 @@
-#include "platform/ProcessStarter.h"
-#include "tests/support/StandInProgram.h"
-#include "tests/support/TestFiles.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +5,10 @@
 #include <QTest>
 
 #include <unistd.h>
+
+#include "platform/ProcessStarter.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
 
 class TestProcessStarter : public QObject
 {

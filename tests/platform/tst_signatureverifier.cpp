@@ -1,13 +1,13 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include "platform/SignatureVerifier.h"
 #include "tests/support/SigningKeys.h"
 #include "tests/support/TestFiles.h"
-
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
 
 class TestSignatureVerifier : public QObject
 {

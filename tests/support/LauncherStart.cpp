@@ -1,12 +1,12 @@
 #include "LauncherStart.h"
 
+#include <QTranslator>
+
 #include "launcher/EditorLaunch.h"
 #include "launcher/ProcessLauncher.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/UpdateDocumentMaker.h"
-
-#include <QTranslator>
 
 namespace {
 ProcessLauncher* application()

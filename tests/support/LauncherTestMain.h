@@ -1,8 +1,5 @@
 #pragma once
 
-#include "launcher/ProcessLauncher.h"
-#include "tests/support/TestHome.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +9,9 @@
 #include <QTest>
 
 #include <vector>
+
+#include "launcher/ProcessLauncher.h"
+#include "tests/support/TestHome.h"
 
 // The application object of a test: one per process, as in the program.
 inline ProcessLauncher* testLauncher()

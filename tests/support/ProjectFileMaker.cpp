@@ -1,13 +1,13 @@
 #include "ProjectFileMaker.h"
 
-#include "TestFiles.h"
-
 #include <QFile>
 #include <QStringList>
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
+
+#include "TestFiles.h"
 
 namespace {
 bool writeEntry(QuaZip& zip, const ProjectFileMaker::Entry& entry)

@@ -1,11 +1,5 @@
 #include "RegistryFixture.h"
 
-#include "StandInProgram.h"
-#include "TestFiles.h"
-#include "TestHome.h"
-#include "core/ApplVersion.h"
-#include "core/Utility.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +11,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include "StandInProgram.h"
+#include "TestFiles.h"
+#include "TestHome.h"
+#include "core/ApplVersion.h"
+#include "core/Utility.h"
 
 namespace {
 const QString Release = QStringLiteral("release");

@@ -1,12 +1,12 @@
 #include "SigningKeys.h"
 
-#include "TestFiles.h"
-
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+
+#include "TestFiles.h"
 
 SigningKeys::SigningKeys() = default;
 

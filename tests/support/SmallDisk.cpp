@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <sys/mount.h>
 
 SmallDisk::SmallDisk(const QString& folder, qint64 bytes)

@@ -1,10 +1,10 @@
 #include "StandInProgram.h"
 
-#include "TestFiles.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include "TestFiles.h"
 
 const QFileDevice::Permissions StandInProgram::Executable
     = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;

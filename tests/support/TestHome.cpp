@@ -1,9 +1,9 @@
 #include "TestHome.h"
 
-#include "TestFiles.h"
-
 #include <QDir>
 #include <QJsonDocument>
+
+#include "TestFiles.h"
 
 TestHome::TestHome()
     : saved({ "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "ZARMOT_REGISTRY_DIR" })

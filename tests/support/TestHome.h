@@ -1,10 +1,10 @@
 #pragma once
 
-#include "tests/support/SavedEnvironment.h"
-
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "tests/support/SavedEnvironment.h"
 
 // A private home for one test: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and the
 // registry folder all point into a temporary folder that disappears with the object.

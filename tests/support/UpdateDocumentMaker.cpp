@@ -1,8 +1,8 @@
 #include "UpdateDocumentMaker.h"
 
-#include "LocalHttpServer.h"
-
 #include <QJsonDocument>
+
+#include "LocalHttpServer.h"
 
 namespace {
 const QString DefaultTargets = QStringLiteral("linux64,win64");

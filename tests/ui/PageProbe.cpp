@@ -1,15 +1,15 @@
 #include "PageProbe.h"
 
-#include "tests/support/TestFiles.h"
-#include "ui/InstalledEditorWidget.h"
-#include "ui/VersionDescWidget.h"
-
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QAbstractItemView>
 #include <QTest>
 #include <QToolButton>
+
+#include "tests/support/TestFiles.h"
+#include "ui/InstalledEditorWidget.h"
+#include "ui/VersionDescWidget.h"
 
 PageProbe::PageProbe(InstalledEditorWidget* page)
     : page(page)

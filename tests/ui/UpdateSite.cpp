@@ -1,12 +1,12 @@
 #include "UpdateSite.h"
 
+#include <QFile>
+#include <QJsonArray>
+
 #include "core/Utility.h"
 #include "platform/PlatformSettings.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
-
-#include <QFile>
-#include <QJsonArray>
 
 namespace {
 const QString Trusted = QStringLiteral("publisher");

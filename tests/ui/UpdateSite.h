@@ -1,12 +1,12 @@
 #pragma once
 
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/SigningKeys.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/SigningKeys.h"
 
 // A local update site for the page, dialog and window tests: the update document and the signed
 // installers on a LocalHttpServer, and the publisher's key pair (SigningKeys). start() points

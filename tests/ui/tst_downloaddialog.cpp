@@ -1,15 +1,3 @@
-#include "core/ApplInfo.h"
-#include "launcher/ProcessLauncher.h"
-#include "launcher/ApplUpdater.h"
-#include "tests/support/LauncherStart.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/StandInProgram.h"
-#include "tests/support/TestFiles.h"
-#include "tests/ui/ModalDriver.h"
-#include "tests/ui/UpdateSite.h"
-#include "ui/DownloadDialog.h"
-
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +7,18 @@
 #include <QTranslator>
 
 #include <limits>
+
+#include "core/ApplInfo.h"
+#include "launcher/ApplUpdater.h"
+#include "launcher/ProcessLauncher.h"
+#include "tests/support/LauncherStart.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/ModalDriver.h"
+#include "tests/ui/UpdateSite.h"
+#include "ui/DownloadDialog.h"
 
 class TestDownloadDialog : public QObject
 {

@@ -1,3 +1,14 @@
+#include <QApplication>
+#include <QJsonObject>
+#include <QScopedPointer>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebFrame>
+
+#include <functional>
+
 #include "core/ApplInfo.h"
 #include "core/DateTimeNotifier.h"
 #include "platform/PlatformFonts.h"
@@ -9,17 +20,6 @@
 #include "ui/CustomWebView.h"
 #include "ui/HomeForm.h"
 #include "ui/PreferenceDialog.h"
-
-#include <QApplication>
-#include <QJsonObject>
-#include <QScopedPointer>
-#include <QScrollArea>
-#include <QSignalSpy>
-#include <QTimer>
-#include <QToolButton>
-#include <QWebFrame>
-
-#include <functional>
 
 // Runs an action on the preferences dialog once it is open and modal, from inside its loop.
 class DialogAnswerer : public QObject

@@ -1,21 +1,3 @@
-#include "core/ApplInfo.h"
-#include "launcher/ProcessLauncher.h"
-#include "core/ScreenInfo.h"
-#include "tests/support/LauncherStart.h"
-#include "tests/support/LauncherTestMain.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/ProjectFileMaker.h"
-#include "tests/support/RegistryFixture.h"
-#include "tests/support/StandInProgram.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/UpdateDocumentMaker.h"
-#include "ui/ApplLaunchWidget.h"
-#include "ui/HomeWidget.h"
-#include "ui/LaunchButtonWidget.h"
-#include "ui/RecentUsedItem.h"
-#include "ui/RecentUsedWidget.h"
-
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -34,6 +16,24 @@
 #include <QTest>
 
 #include <functional>
+
+#include "core/ApplInfo.h"
+#include "core/ScreenInfo.h"
+#include "launcher/ProcessLauncher.h"
+#include "tests/support/LauncherStart.h"
+#include "tests/support/LauncherTestMain.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProjectFileMaker.h"
+#include "tests/support/RegistryFixture.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UpdateDocumentMaker.h"
+#include "ui/ApplLaunchWidget.h"
+#include "ui/HomeWidget.h"
+#include "ui/LaunchButtonWidget.h"
+#include "ui/RecentUsedItem.h"
+#include "ui/RecentUsedWidget.h"
 
 // Runs an action from inside the event loop of the next message box, as a timer does in the
 // program, and only then has the box answered.

@@ -1,3 +1,12 @@
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
 #include "core/ApplInfo.h"
 #include "launcher/ProcessLauncher.h"
 #include "platform/PlatformFonts.h"
@@ -10,15 +19,6 @@
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/UpdateSite.h"
 #include "ui/LauncherUpdateWidget.h"
-
-#include <QFile>
-#include <QLabel>
-#include <QProcess>
-#include <QSignalSpy>
-#include <QTest>
-#include <QToolButton>
-
-#include <memory>
 
 class TestLauncherUpdate : public QObject
 {

@@ -1,3 +1,7 @@
+#include <QScopedPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+
 #include "core/ScreenInfo.h"
 #include "platform/PlatformFonts.h"
 #include "tests/support/IconPixels.h"
@@ -5,10 +9,6 @@
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/LocalHttpServer.h"
 #include "ui/MenuButtonWidget.h"
-
-#include <QScopedPointer>
-#include <QSignalSpy>
-#include <QToolButton>
 
 class TestMenuButtonWidget : public QObject
 {

@@ -1,3 +1,9 @@
+#include <QNetworkProxy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
 #include "launcher/ProcessLauncher.h"
 #include "net/ProxyHelper.h"
 #include "tests/support/LauncherStart.h"
@@ -10,12 +16,6 @@
 #include "tests/ui/UpdateSite.h"
 #include "ui/InstalledEditorWidget.h"
 #include "ui/VersionDescWidget.h"
-
-#include <QNetworkProxy>
-#include <QTest>
-#include <QToolButton>
-
-#include <memory>
 
 // The package flows while the maker's site cannot be looked up: the network test fails, unless
 // a proxy has been adopted.

@@ -1,3 +1,13 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QScopedPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QToolButton>
+
 #include "core/ApplInfo.h"
 #include "launcher/EditorLaunch.h"
 #include "platform/PlatformFonts.h"
@@ -8,16 +18,6 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TestFiles.h"
 #include "ui/PreferenceDialog.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFile>
-#include <QLabel>
-#include <QScopedPointer>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTextStream>
-#include <QToolButton>
 
 class TestPreferenceDialog : public QObject
 {

@@ -1,7 +1,3 @@
-#include "platform/PlatformFonts.h"
-#include "resources/Resources.h"
-#include "tests/support/MessageCapture.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -13,6 +9,10 @@
 #include <QResource>
 #include <QTest>
 #include <QTextStream>
+
+#include "platform/PlatformFonts.h"
+#include "resources/Resources.h"
+#include "tests/support/MessageCapture.h"
 
 namespace {
 

@@ -1,26 +1,25 @@
-#include "resources/Resources.h"
-#include "tests/support/XvfbSession.h"
-#include "ui/HighDpiScaling.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QTest>
+#include <QTextStream>
 #include <QToolButton>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
+#include "resources/Resources.h"
+#include "tests/support/XvfbSession.h"
+#include "ui/HighDpiScaling.h"
 #include "ui/MenuButtonWidget.h"
 #include "ui/PreferenceDialog.h"
-#include <QXmlStreamReader>
 
 namespace {
 
