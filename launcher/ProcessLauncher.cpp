@@ -385,12 +385,14 @@ bool ProcessLauncher::saveEdit(const QString& prefix, const QString& change)
 
 bool ProcessLauncher::saveState(const QString& prefix, const QString& change)
 {
-    if (saveApplInfo()) {
-        writeLog(prefix.arg(applInfo->message));
-        return true;
-    }
-    writeLog(prefix.arg(applInfo->errorMessage));
-    return saveLater(prefix, change);
+    const bool saved = saveApplInfo();
+    logSave(prefix, saved);
+    return saved || saveLater(prefix, change);
+}
+
+void ProcessLauncher::logSave(const QString& prefix, bool saved)
+{
+    writeLog(prefix.arg(saved ? applInfo->message : applInfo->errorMessage));
 }
 
 bool ProcessLauncher::saveLater(const QString& prefix, const QString& change)
@@ -422,8 +424,7 @@ void ProcessLauncher::saveAgain()
     if (!saved && applInfo->metBusyLock())
         return;
     saveTimer.stop();
-    writeLog(QStringLiteral("ProcessLauncher::saveAgain: %1")
-                 .arg(saved ? applInfo->message : applInfo->errorMessage));
+    logSave(QStringLiteral("ProcessLauncher::saveAgain: %1"), saved);
     if (saved)
         unsavedChanges.clear();
 }
@@ -437,8 +438,7 @@ void ProcessLauncher::saveBeforeExit()
     if (!saved) {
         const ApplInfo::Edit edit(*applInfo, FileLock::LongWaitMs);
         saved = applInfo->updateFile();
-        writeLog(QStringLiteral("ProcessLauncher::saveBeforeExit: %1")
-                     .arg(saved ? applInfo->message : applInfo->errorMessage));
+        logSave(QStringLiteral("ProcessLauncher::saveBeforeExit: %1"), saved);
     }
     if (!saved)
         tellUnsavedChanges();

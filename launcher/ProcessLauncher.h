@@ -87,6 +87,8 @@ private:
     bool saveEdit(const QString& prefix, const QString& change);
     // Whether the failed save can be made later: it was asked for in the main window.
     bool saveLater(const QString& prefix, const QString& change);
+    // Logs the save's status or error text with the prefix.
+    void logSave(const QString& prefix, bool saved);
     void saveAgain();
     void tellUnsavedChanges();
 

@@ -115,7 +115,7 @@ bool BinaryFileWriter::setFormerAside()
     if (!standing.isSymLink() && (!standing.exists() || standing.isDir()))
         return true;
     auto aside = std::make_unique<QTemporaryFile>(
-        QFileInfo(filePath).absolutePath() + QStringLiteral("/.zarmot-former-XXXXXX"));
+        standing.absolutePath() + QStringLiteral("/.zarmot-former-XXXXXX"));
     if (!aside->open())
         return false;
     aside->close();
