@@ -1,7 +1,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -30,6 +28,7 @@
 #include "tests/support/StuckLockHolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WindowLoop.h"
 
 class TestApplInfo : public QObject
 {
@@ -1463,18 +1462,10 @@ void TestApplInfo::savesBesideStuckLock()
     // A change saved as the main window saves it, in its event loop: refused at once.
     info.appendHistoryInfo(HistoryInfo(QStringLiteral("editor"), QStringLiteral("release"),
         QStringLiteral("1.2.0"), QStringLiteral("/p/beside.zrm")));
-    bool saved = true;
-    qint64 waitedMs = 0;
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        saved = info.updateFile();
-        waitedMs = timer.elapsed();
-        loop.quit();
-    });
-    loop.exec();
-    QVERIFY(!saved);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!WindowLoop::call([&] { return info.updateFile(); }));
+    const qint64 waitedMs = timer.elapsed();
     QVERIFY2(waitedMs < 10000, qPrintable(QString::number(waitedMs)));
     QCOMPARE(info.errorMessage,
         QStringLiteral("Failed to update ApplInfo file: %1").arg(refusal.arg(lockPath)));

@@ -1,11 +1,9 @@
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLockFile>
 #include <QStringList>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "core/TextFileReader.h"
 #include "tests/support/StuckLockHolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowLoop.h"
 
 namespace {
 // A file of notes, one a line, that several runs add to: the least a shared file needs.
@@ -62,18 +61,6 @@ private:
     }
 };
 
-// Runs the call inside an event loop, where a window's saves are made.
-bool inEventLoop(const std::function<bool()>& call)
-{
-    bool result = false;
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        result = call();
-        loop.quit();
-    });
-    loop.exec();
-    return result;
-}
 } // namespace
 
 class TestSharedFile : public QObject
@@ -128,7 +115,7 @@ void TestSharedFile::refusesSaveBesideHeldLock()
         QVERIFY2(flock.hold(StuckLockHolder::HeldByFlock), qPrintable(flock.failure()));
 
     file.add(QStringLiteral("second"));
-    QVERIFY(!inEventLoop([&] { return file.save(); }));
+    QVERIFY(!WindowLoop::call([&] { return file.save(); }));
     // The holder as QLockFile names it: this process, on this host.
     const QString holder = byAnotherRun ? QStringLiteral(" (held by process %1 on %2)")
                                               .arg(QCoreApplication::applicationPid())
@@ -178,7 +165,7 @@ void TestSharedFile::replaysUnsavedEditsOnAnotherRunsSave()
     {
         QLockFile holder(path + QStringLiteral(".lock"));
         QVERIFY(holder.tryLock(0));
-        QVERIFY(!inEventLoop([&] { return window.save(); }));
+        QVERIFY(!WindowLoop::call([&] { return window.save(); }));
     }
     NoteFile other(path);
     QVERIFY(other.load());

@@ -1,6 +1,5 @@
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -9,7 +8,6 @@
 #include <QLockFile>
 #include <QScopedPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <climits>
 
@@ -17,6 +15,7 @@
 #include "net/OfflineFileManager.h"
 #include "tests/support/LauncherTestMain.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowLoop.h"
 
 class TestOfflineFile : public QObject
 {
@@ -485,14 +484,9 @@ void TestOfflineFile::keepsNumbersApartBesideHeldLock()
         // Another run saves the index meanwhile; this run, in its main window, waits briefly.
         QLockFile held(home->offlineIndexFile() + QStringLiteral(".lock"));
         QVERIFY(held.tryLock(0));
-        bool saved = true;
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&] {
-            saved = OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a"));
-            loop.quit();
-        });
-        loop.exec();
-        QVERIFY(!saved);
+        QVERIFY(!WindowLoop::call([&] {
+            return OfflineFile::saveOfflineFile(testLauncher(), UrlA, QStringLiteral("a"));
+        }));
     }
     // That run numbered an address of its own on what the file lists, and stored its copy.
     OfflineFileManager other(home->offlineIndexFile(), nullptr);

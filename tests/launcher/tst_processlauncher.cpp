@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +9,6 @@
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTranslator>
 
 #include "core/ApplInfo.h"
@@ -28,6 +26,7 @@
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateDocumentMaker.h"
+#include "tests/support/WindowLoop.h"
 
 // The application object as the program starts it without arguments: a state file with gaps, an
 // update server on 127.0.0.1, an unusable proxy in the environment and a usable one in the
@@ -854,16 +853,11 @@ void TestProcessLauncher::tellsAtCloseWhatFailedToSave()
     const QString path = QStringLiteral("/home/user/Projects/never saved.zrm");
     const QString stateFile = testHome().stateFile();
     QVERIFY(QFile::setPermissions(stateFile, QFileDevice::ReadOwner));
-    // As the main window's event loop asks for it: the change is kept and shown as made.
-    bool kept = false;
-    QEventLoop windowLoop;
-    QTimer::singleShot(0, &windowLoop, [&] {
-        kept = launcher->appendHistoryInfo(
+    // As the main window asks for it: the change is kept and shown as made.
+    QVERIFY(WindowLoop::call([&] {
+        return launcher->appendHistoryInfo(
             HistoryInfo(Editor, Release, QStringLiteral("0.6.01"), path));
-        windowLoop.quit();
-    });
-    windowLoop.exec();
-    QVERIFY(kept);
+    }));
 
     const MessageBoxAnswerer answerer;
     launcher->saveBeforeExit();

@@ -1,6 +1,5 @@
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QGraphicsView>
@@ -33,6 +32,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/RegistryFixture.h"
 #include "tests/support/StandInProgram.h"
+#include "tests/support/WindowLoop.h"
 #include "tests/ui/ModalDriver.h"
 #include "tests/ui/PageProbe.h"
 #include "tests/ui/UpdateSite.h"
@@ -882,13 +882,11 @@ void TestApplPage::unsavedDefaultIsTheOnlyOneShown()
     QVERIFY(QFile::setPermissions(testHome().stateFile(), QFileDevice::ReadOwner));
     QSignalSpy defaultChanged(state, &ApplInfo::signalCurrentEditorInfoUpdated);
 
-    // As the window's event loop runs it: a save that fails there is kept for a later one.
-    QEventLoop windowLoop;
-    QTimer::singleShot(0, &windowLoop, [&] {
+    // As the window runs it: a save that fails there is kept for a later one.
+    WindowLoop::call([&] {
         requestDefault(version, byRadio);
-        windowLoop.quit();
+        return true;
     });
-    windowLoop.exec();
     QTRY_VERIFY(isChecked(version));
     QVERIFY(!isChecked(former));
     QCOMPARE(defaultChanged.count(), 1);
